@@ -1,0 +1,28 @@
+// Clock ticks and the time-of-day and date texts of file headers.
+//
+// Ticks come from a monotonic clock, so waits never hang across midnight or a
+// clock change. The texts come from the local clock, or, for tests, from the
+// environment variable QUORVEL_CLOCK=YYYY-MM-DDTHH:MM:SS, which fixes only the
+// texts (never the ticks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// About 18.2 ticks a second (one tick is about 55 ms), counting up from an
+// arbitrary start.
+uint32_t clock_ticks();
+
+// The time of day in one of the styles:
+//   0 "%02u:%02u:%02u.%02u"  1 "%02u:%02u:%02u"  2 "%u:%02u %cM" (A/P)
+//   3 "%u:%02u%c" (a/p)      4 "%u:%02u"         other "%02u:%02u"
+// Styles 2 to 4 use 12-hour hours (0 becomes 12, 13..23 become 1..11).
+std::string time_text(int style);
+
+// Today's date as "%02d %s %04d", e.g. "05 Mar 2026".
+std::string date_text();
+
+// The formatting itself, for a given time, so it can be tested as a table.
+std::string format_time_text(int style, unsigned hours, unsigned minutes, unsigned seconds,
+                             unsigned hundredths);
+std::string format_date_text(int day, int month /* 1..12 */, int year);

@@ -1,0 +1,90 @@
+// The console: an 80 x 25 PC text screen held as a model of cells, the
+// formatted output onto it, the pager, and the plain standard output of the
+// programs.
+//
+// The model is exact: every rule (wrapping, scrolling, control characters,
+// paging) works on it and is tested on it. How it reaches the user depends
+// on the output mode:
+//   - screen mode (standard output is a terminal, debug off, between
+//     screen_control(1) and screen_control(2)): a renderer draws the model
+//     lazily and incrementally, sending only changed cells, at most every few
+//     tens of milliseconds and always before a key wait and at exit;
+//   - plain mode (everything else, debug mode always): the bytes the programs
+//     show are written to standard output as they are, without colours,
+//     clearing, bell, page prompt or pause.
+// The terminal is restored on every way out, signals included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+// Attribute given to every character console_printf writes and to rows that
+// scrolling or clearing creates. Starts at 0x07.
+extern uint8_t text_attribute;
+
+// The attribute of a page_print colour number: 16 + colour for 0..31,
+// 0x2E otherwise.
+uint8_t colour_attribute(int colour);
+
+// Debug mode: page_print and all console output become plain output, and
+// screen_control leaves the screen alone. Programs set it from their -d.
+void console_set_debug(bool debug_flag);
+bool console_debug();
+
+// Formatted output at the cursor in text_attribute. Directives: "%s" (const
+// char*), "%c" (int), "%a*" (int: its low byte becomes text_attribute; outputs
+// nothing). Every other character is output as it is, with the control
+// character rules. Returns the number of characters output.
+int16_t console_printf(const char* format, ...);
+
+// Prints a ready-made text in a colour number, counts its line feeds into
+// *paging_line_count and, when the count passes 22 with *paging_enabled set,
+// shows the page prompt and waits for a key ('C' turns paging off, ESC makes
+// the result 1). Returns 1 when the prompt was answered with ESC, else 0.
+int page_print(std::string_view text, int colour, int16_t* paging_line_count,
+               int16_t* paging_enabled);
+
+// Step 1 starts the screen (all cells white on blue, text_attribute 0x1F;
+// nothing in debug mode), step 2 ends it (real cursor to row 24, column 1;
+// the terminal is handed back). Other values do nothing.
+void screen_control(int step);
+
+// Blanks the screen in the attribute under the cursor; cursor to 0,0.
+void clear_screen();
+
+// Plain standard output (the programs' printf lines, the input fields'
+// echo). On the screen it goes onto the model at the real cursor and keeps
+// the attributes of the cells it covers; otherwise the bytes go to standard
+// output unchanged.
+void plain_write(std::string_view text);
+int plain_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes one character through plain standard output (7 sounds the bell on
+// the screen and writes nothing in plain mode).
+void put_dos_char(int c);
+
+// Draws every pending change now. Called before key waits and at exit.
+void console_flush();
+
+// True while the renderer owns the terminal (screen mode active).
+bool console_on_screen();
+
+// The model, for tests and for the renderer.
+struct console_cell {
+  uint8_t character;
+  uint8_t attribute;
+};
+console_cell console_cell_at(int row, int column);
+int console_cursor_row();
+int console_cursor_column();
+void console_set_cursor(int row, int column);
+
+// Tests: blank model (0x20 in 0x07), cursor 0,0, text_attribute 0x07, debug
+// off, screen inactive; and, when sink is not null, plain output appended to
+// *sink instead of being written to standard output.
+void console_reset();
+void console_capture(std::string* sink);

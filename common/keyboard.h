@@ -1,0 +1,76 @@
+// The keyboard: PC key words, the key-handler list, the waits built on them
+// and the input fields.
+//
+// A key word has the scan code in its high byte and the character in its low
+// byte (0 for arrows and function keys). From a terminal the keys are read in
+// raw mode and decoded into key words. When standard input is not a terminal
+// (scripted keys) each byte is one key: 27 ESC, 13 or 10 Enter, 8 Backspace,
+// a 0 byte takes the next byte as the scan code of an extended key, any other
+// byte is that character. Scripted keys are never thrown away as typed-ahead,
+// and at the end of input key_waiting answers 1 and every read gives Enter,
+// so a run without a keyboard never hangs.
+//
+// Ctrl-C and SIGTERM ask for the same abort as ESC: once a program has called
+// keyboard_take_abort_signals, such a signal makes the next key read deliver
+// ESC (and abort_requested answer true until it is taken).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr uint16_t key_esc = 0x011B;
+constexpr uint16_t key_enter = 0x1C0D;
+constexpr uint16_t key_backspace = 0x0E08;
+
+// The next key word, waiting for one. When a handler is registered for the
+// key word, it runs (cursor saved and restored around it); its replacement is
+// returned, or, when the replacement is 0, the key is swallowed and the next
+// one read.
+uint16_t read_key();
+
+// 1 when a key can be read without waiting, else 0.
+int key_waiting();
+
+// The next key word straight from the keyboard, without handlers (the page
+// prompt reads this way).
+uint16_t read_raw_key();
+
+// Registers (handler not null) or removes (handler null) the entry for a key
+// word. Returns 0 done, 1 no memory for a new entry, 2 removal of a key that
+// has no entry. An existing entry keeps its replacement and gets the handler.
+using key_handler = void (*)();
+int set_key_handler(uint16_t key, key_handler handler, uint16_t replacement);
+
+// Discards typed-ahead keys (never scripted ones), then waits up to `ticks`
+// clock ticks for a key read through read_key. Returns its character byte, or
+// -1 on time-out.
+int wait_key(int16_t ticks);
+
+// The collector's per-item poll: when a key is pending it is read through
+// read_key (so ESC reaches its handler) and its character byte returned;
+// otherwise -1 at once. Never sleeps, never discards.
+int poll_key();
+
+// Discards typed-ahead keys (never scripted ones), then reads one key through
+// read_key and returns its character byte.
+int wait_any_key();
+
+// Masked input field driven by a template (see keyboard.cpp for the
+// template language). Returns 0 Enter, 1 ESC, 2 template error; the result
+// is empty after 1 and 2.
+int input_field(std::string& result, const char* template_text);
+
+// Line input. flags: 1 clear the buffer first, 2 no echo, 4 echo the mask
+// character, 8 lower case typed becomes upper case. Accepts at most size - 1
+// characters. Returns 0 Enter, 1 ESC, -1 when the text already in buffer is
+// longer than size - 1.
+int input_line(std::string& buffer, std::size_t size, uint16_t flags, const char* prompt,
+               char mask);
+
+// Ctrl-C and SIGTERM become an abort request delivered as ESC (see above).
+void keyboard_take_abort_signals();
+bool abort_requested();
+
+// Tests: read keys from this byte string as scripted keys (then Enter at its
+// end) instead of standard input; clears any typed-ahead state.
+void keyboard_use_script(std::string bytes);

@@ -1,0 +1,27 @@
+// Command-line option scanner shared by QVSAVE, QVLOAD and Zovivez.
+//
+// Its rules differ from getopt on purpose, and the programs' command lines
+// depend on them: a lone "-" is skipped, any element beginning with "--" ends
+// the scan, a letter whose argument is missing ends the scan, and the two
+// error messages are raw writes to file descriptor 2.
+#pragma once
+
+#include <cstdint>
+
+// Index of the argument-vector element to examine next. Setting it to 0
+// starts a new scan (the next call sets it to 1).
+extern int16_t option_index;
+
+// Argument of the letter just returned, pointing into the argument vector
+// itself; null unless the returned letter takes an argument.
+extern const char* option_argument;
+
+// Non-zero: the scanner writes its "illegal option" and "option requires an
+// argument" messages to fd 2. Zero: silent.
+extern int16_t option_errors;
+
+// Returns the next option letter of argv (a letter of option_string, where a
+// letter followed by ':' takes an argument), '?' for an illegal letter or ':',
+// and -1 when the options are over or a letter's argument is missing.
+// argc is accepted but not used: the vector ends at its null entry.
+int16_t scan_option(int argc, char* const argv[], const char* option_string);

@@ -1,0 +1,62 @@
+// Running the suite's real programs from tests: arguments, environment,
+// working directory and standard input bytes in; exit code and both output
+// streams out.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct run_request {
+  std::string program;                 // a name in the build's bin folder, or a path
+  std::vector<std::string> arguments;  // argv[1..]
+  std::filesystem::path directory;     // working directory; empty: the test's own
+  std::map<std::string, std::string> environment;  // added to / replacing the test's
+  std::vector<std::string> unset;      // variables removed from the environment
+  std::optional<std::string> input;    // standard input bytes; none: /dev/null
+  int timeout_seconds = 60;            // the child is killed after this
+};
+
+struct run_result {
+  int exit_code = -1;   // -1 when killed by a signal or the time-out
+  int signal = 0;       // the signal that ended it, 0 if none
+  bool timed_out = false;
+  std::string out;      // standard output bytes
+  std::string err;      // standard error bytes
+};
+
+// Path of a program of the build (QVSAVE, nwsim, ...).
+std::filesystem::path program_path(const std::string& name);
+
+run_result run(const run_request& request);
+
+// A fresh empty directory that is removed with the object.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// Shows CR, LF, tabs and bytes outside 0x20..0x7E visibly ("\r\n", "\x07"),
+// so a failing comparison of file texts shows its line ends.
+std::string visible(const std::string& bytes);
+
+// The text with every "\n" turned into "\r\n" (expected files are written
+// with "\n" and compared in CR LF form).
+std::string crlf(const std::string& text);
+
+}  // namespace testsupport
