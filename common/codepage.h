@@ -1,0 +1,17 @@
+// Code page 437, the workstation's code page: names and paths are held and
+// stored as its bytes; the terminal and nwsim speak UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// UTF-8 text of CP437 bytes. Bytes 0x20..0x7E stay as they are; 0x80..0xFF
+// become their letters and box characters. With glyphs_for_controls, the
+// bytes 0x00..0x1F and 0x7F become their PC screen glyphs (a cell of the
+// screen shows them); otherwise they pass through unchanged.
+std::string cp437_to_utf8(std::string_view bytes, bool glyphs_for_controls = false);
+
+// The CP437 bytes of a UTF-8 text. False (and out unspecified) when the text
+// is not valid UTF-8 or holds a character the code page lacks; bad_character
+// then receives the offending character's UTF-8 text (empty for invalid UTF-8).
+bool utf8_to_cp437(std::string_view text, std::string& out, std::string* bad_character = nullptr);
