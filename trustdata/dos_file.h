@@ -1,0 +1,70 @@
+// Text files as the suite's DOS programs write and read them: every line
+// ends with CR LF on disk, whatever the platform's text mode does.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// An output file whose "\n" are written as CR LF. Buffered; closed by
+// close() or the destructor. Write errors are remembered, not reported on
+// every call (the programs ignore them, as their reports say).
+class dos_text_file {
+ public:
+  enum class mode { create, append };
+
+  dos_text_file() = default;
+  ~dos_text_file() { close(); }
+  dos_text_file(const dos_text_file&) = delete;
+  dos_text_file& operator=(const dos_text_file&) = delete;
+
+  // Creates or truncates (create) or appends to (append, created when
+  // missing) the file. False when it cannot be opened.
+  bool open(const std::string& path, mode how);
+  bool is_open() const { return file_ != nullptr; }
+  void close();
+
+  // Writes the text with every "\n" as CR LF (an existing "\r\n" is not
+  // doubled: a CR already before the LF is kept as it is).
+  void write(std::string_view text);
+  void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void flush();
+  bool failed() const { return failed_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  bool last_was_cr_ = false;
+};
+
+// Formats like sprintf into a std::string (no length limit).
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reads physical lines of any length: a data file's over-long line is never
+// split into several lines.
+class line_reader {
+ public:
+  line_reader() = default;
+  ~line_reader() { close(); }
+  line_reader(const line_reader&) = delete;
+  line_reader& operator=(const line_reader&) = delete;
+
+  bool open(const std::string& path);
+  bool is_open() const { return file_ != nullptr; }
+  void close();
+
+  struct line {
+    std::string text;   // without the line end; a CR before the LF is dropped
+    bool ended = false; // a line feed ended it (false: the file ended first)
+  };
+  // False when no byte at all could be read (end of file).
+  bool read(line& out);
+  // True once a read has met the end of the file, as feof() after fgets: a
+  // last line ended by a line feed does not set it, a last line without one
+  // (or a read that found nothing) does.
+  bool at_end() const { return at_end_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool at_end_ = false;
+};
