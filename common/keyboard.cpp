@@ -1,0 +1,365 @@
+// The keyboard: where key words come from (a test script, a standard input
+// that is not a terminal, or a terminal in raw mode), the key-handler list,
+// the waits and the abort request of Ctrl-C and SIGTERM.
+#include "keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <deque>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "clock.h"
+#include "console.h"
+#include "key_decoder.h"
+#include "terminal.h"
+
+namespace {
+
+// A lone ESC from a terminal is told from the start of a sequence by this
+// much quiet after it; a sequence arrives in one burst.
+constexpr auto escape_quiet_time = std::chrono::milliseconds(40);
+
+// About 54.9 ms a tick; rounded up so a wait never ends before its tick.
+constexpr int milliseconds_per_tick = 55;
+
+enum class source_kind { unknown, script, piped, terminal };
+
+struct handler_entry {
+  uint16_t key;
+  key_handler handler;
+  uint16_t replacement;
+  handler_entry* next;
+};
+
+struct keyboard_state {
+  source_kind source = source_kind::unknown;
+  // Script and non-terminal input: the bytes not yet used start at position.
+  std::string bytes;
+  size_t position = 0;
+  bool input_ended = false;
+  // Terminal input: decoded keys, and the undecoded tail that may still grow
+  // into a sequence, with the time its last byte came.
+  std::deque<uint16_t> terminal_keys;
+  std::string terminal_tail;
+  std::chrono::steady_clock::time_point tail_time;
+  handler_entry* handlers = nullptr;
+};
+
+keyboard_state state;
+
+// Set from the signal handler; read and cleared by the key reads.
+volatile sig_atomic_t abort_pending = 0;
+
+void on_abort_signal() {
+  abort_pending = 1;
+}
+
+void choose_source() {
+  if (state.source != source_kind::unknown) return;
+  if (stdin_is_terminal()) {
+    terminal_raw_input();
+    state.source = source_kind::terminal;
+  } else {
+    state.source = source_kind::piped;
+  }
+}
+
+// Waits until standard input can be read, the timeout (milliseconds, -1 for
+// none) runs out or a signal comes. An abort signal that arrives between the
+// caller's check and the wait still ends the wait: the signals are blocked
+// up to the moment the wait unblocks them atomically.
+void wait_for_input(int timeout_ms) {
+  sigset_t blocked;
+  sigset_t previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  sigprocmask(SIG_BLOCK, &blocked, &previous);
+  if (!abort_pending) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+    ppoll(&fd, 1, timeout_ms < 0 ? nullptr : &limit, &previous);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Reads what standard input holds now, without waiting, into out. False when
+// nothing was there; the end of input (or an input that cannot be read) sets
+// input_ended, so a run without a keyboard never hangs.
+bool read_available(std::string& out) {
+  if (state.input_ended) return false;
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&fd, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) {
+    state.input_ended = true;
+    return false;
+  }
+  if (ready == 0) return false;
+  char buffer[4096];
+  ssize_t got;
+  do {
+    got = read(STDIN_FILENO, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  if (got <= 0) {
+    state.input_ended = true;
+    return false;
+  }
+  out.append(buffer, static_cast<size_t>(got));
+  return true;
+}
+
+// Whether the buffered bytes hold a whole key (an extended key takes two).
+bool whole_byte_key_buffered() {
+  const size_t left = state.bytes.size() - state.position;
+  return left >= 2 || (left == 1 && state.bytes[state.position] != 0);
+}
+
+// One key of script or non-terminal bytes, when a whole one is there.
+bool take_byte_key(uint16_t& key) {
+  std::string& bytes = state.bytes;
+  const bool no_more = state.input_ended || state.source == source_kind::script;
+  if (state.position < bytes.size()) {
+    const auto b = static_cast<uint8_t>(bytes[state.position]);
+    if (b != 0) {
+      ++state.position;
+      key = pc_key_word(b);
+    } else if (state.position + 1 < bytes.size()) {
+      // An extended key: the next byte is its scan code.
+      key = static_cast<uint16_t>(static_cast<uint8_t>(bytes[state.position + 1]) << 8);
+      state.position += 2;
+    } else if (no_more) {
+      state.position = bytes.size();
+      key = key_enter;
+    } else {
+      return false;
+    }
+    if (state.position > 4096 && state.position * 2 > bytes.size()) {
+      bytes.erase(0, state.position);
+      state.position = 0;
+    }
+    return true;
+  }
+  if (no_more) {
+    key = key_enter;
+    return true;
+  }
+  return false;
+}
+
+// Decodes the terminal's tail; once it has been quiet long enough, the
+// incomplete rest is settled too (a lone ESC becomes the ESC key).
+void decode_terminal_tail() {
+  std::string& tail = state.terminal_tail;
+  if (tail.empty()) return;
+  const bool quiet =
+      state.input_ended || std::chrono::steady_clock::now() - state.tail_time >= escape_quiet_time;
+  std::vector<uint16_t> keys;
+  const size_t used = decode_terminal_keys(tail, quiet, keys);
+  tail.erase(0, used);
+  state.terminal_keys.insert(state.terminal_keys.end(), keys.begin(), keys.end());
+}
+
+bool take_terminal_key(uint16_t& key) {
+  if (state.terminal_keys.empty()) {
+    if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
+    decode_terminal_tail();
+  }
+  if (!state.terminal_keys.empty()) {
+    key = state.terminal_keys.front();
+    state.terminal_keys.pop_front();
+    return true;
+  }
+  if (state.input_ended) {
+    // The terminal has gone away: Enter, as at the end of scripted input.
+    key = key_enter;
+    return true;
+  }
+  return false;
+}
+
+// One key when one can be had without waiting.
+bool take_key_now(uint16_t& key) {
+  choose_source();
+  switch (state.source) {
+    case source_kind::terminal:
+      return take_terminal_key(key);
+    case source_kind::piped:
+      if (take_byte_key(key)) return true;
+      read_available(state.bytes);
+      return take_byte_key(key);
+    default:
+      return take_byte_key(key);
+  }
+}
+
+// How long a blocked read may wait before the terminal's tail must be
+// settled, -1 when nothing is waiting to be settled.
+int settle_timeout_ms() {
+  if (state.source != source_kind::terminal || state.terminal_tail.empty()) return -1;
+  const auto left = escape_quiet_time - (std::chrono::steady_clock::now() - state.tail_time);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+  return ms < 1 ? 1 : static_cast<int>(ms) + 1;
+}
+
+// The next key from the keyboard, waiting for one. A pending abort comes
+// first as ESC; with take_abort it is marked taken.
+uint16_t next_key(bool take_abort) {
+  bool flushed = false;
+  for (;;) {
+    if (abort_pending) {
+      if (take_abort) {
+        abort_pending = 0;
+        terminal_abort_taken();
+      }
+      return key_esc;
+    }
+    uint16_t key;
+    if (take_key_now(key)) return key;
+    if (!flushed) {
+      console_flush();
+      flushed = true;
+    }
+    wait_for_input(settle_timeout_ms());
+  }
+}
+
+// Throws away the keys typed ahead on a terminal. Scripted keys are never
+// thrown away, nor is an abort request (it is no key).
+void discard_typed_ahead() {
+  choose_source();
+  if (state.source != source_kind::terminal) return;
+  std::string dropped;
+  while (read_available(dropped)) dropped.clear();
+  state.terminal_keys.clear();
+  state.terminal_tail.clear();
+}
+
+handler_entry* find_entry(uint16_t key, handler_entry** previous = nullptr) {
+  handler_entry* before = nullptr;
+  for (handler_entry* e = state.handlers; e != nullptr; before = e, e = e->next) {
+    if (e->key == key) {
+      if (previous) *previous = before;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint16_t read_raw_key() {
+  return next_key(false);
+}
+
+int key_waiting() {
+  if (abort_pending) return 1;
+  choose_source();
+  switch (state.source) {
+    case source_kind::terminal:
+      if (state.terminal_keys.empty()) {
+        if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
+        decode_terminal_tail();
+      }
+      return !state.terminal_keys.empty() || state.input_ended ? 1 : 0;
+    case source_kind::piped:
+      if (!whole_byte_key_buffered()) read_available(state.bytes);
+      return whole_byte_key_buffered() || state.input_ended ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+uint16_t read_key() {
+  for (;;) {
+    const uint16_t key = next_key(true);
+    handler_entry* entry = find_entry(key);
+    if (entry == nullptr) return key;
+    // The handler may remove its own entry; keep what is needed after it.
+    const uint16_t replacement = entry->replacement;
+    const key_handler handler = entry->handler;
+    const int row = console_cursor_row();
+    const int column = console_cursor_column();
+    handler();
+    console_set_cursor(row, column);
+    if (replacement != 0) return replacement;
+  }
+}
+
+int set_key_handler(uint16_t key, key_handler handler, uint16_t replacement) {
+  handler_entry* previous = nullptr;
+  handler_entry* entry = find_entry(key, &previous);
+  if (handler == nullptr) {
+    if (entry == nullptr) return 2;
+    (previous ? previous->next : state.handlers) = entry->next;
+    delete entry;
+    return 0;
+  }
+  if (entry != nullptr) {
+    entry->handler = handler;
+    return 0;
+  }
+  entry = new (std::nothrow) handler_entry{key, handler, replacement, state.handlers};
+  if (entry == nullptr) return 1;
+  state.handlers = entry;
+  return 0;
+}
+
+int wait_key(int16_t ticks) {
+  const uint32_t start = clock_ticks();
+  discard_typed_ahead();
+  bool flushed = false;
+  for (;;) {
+    if (key_waiting()) return read_key() & 0xFF;
+    const auto passed = static_cast<int64_t>(clock_ticks() - start);
+    if (passed >= ticks) return -1;
+    if (!flushed) {
+      console_flush();
+      flushed = true;
+    }
+    int timeout = static_cast<int>((ticks - passed) * milliseconds_per_tick);
+    const int settle = settle_timeout_ms();
+    if (settle >= 0 && settle < timeout) timeout = settle;
+    wait_for_input(timeout);
+  }
+}
+
+int poll_key() {
+  if (!key_waiting()) return -1;
+  return read_key() & 0xFF;
+}
+
+int wait_any_key() {
+  discard_typed_ahead();
+  return read_key() & 0xFF;
+}
+
+void keyboard_take_abort_signals() {
+  terminal_install_signal_handlers();
+  terminal_set_abort_hook(&on_abort_signal);
+}
+
+bool abort_requested() {
+  return abort_pending != 0;
+}
+
+void keyboard_use_script(std::string bytes) {
+  state.source = source_kind::script;
+  state.bytes = std::move(bytes);
+  state.position = 0;
+  state.input_ended = false;
+  state.terminal_keys.clear();
+  state.terminal_tail.clear();
+  abort_pending = 0;
+}
