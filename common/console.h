@@ -88,3 +88,8 @@ void console_set_cursor(int row, int column);
 // *sink instead of being written to standard output.
 void console_reset();
 void console_capture(std::string* sink);
+
+// Tests: screen_control(1) starts screen mode although standard output is
+// not a terminal, so page prompts appear and plain output stays on the
+// model; nothing is drawn anywhere. console_reset turns it off.
+void console_simulate_screen(bool on);

@@ -1,0 +1,466 @@
+// The console model and everything that writes to it: console_printf,
+// page_print, screen_control, clear_screen and plain standard output; and
+// the routing of that output to the terminal (screen mode) or to standard
+// output (plain mode).
+#include "console.h"
+
+#include <time.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "keyboard.h"
+#include "renderer.h"
+#include "terminal.h"
+
+uint8_t text_attribute = 0x07;
+
+namespace {
+
+constexpr uint8_t fill_character = 0x20;
+constexpr uint8_t prompt_attribute = 0x1E;
+constexpr uint8_t screen_attribute = 0x1F;
+// More line feeds than this since the last pause bring the page prompt.
+constexpr int16_t page_lines = 22;
+// Draws on the output path are at least this far apart.
+constexpr long draw_interval_ms = 40;
+
+// Bytes that hand the terminal back after the screen: colours reset, cursor
+// to row 24 column 1, cursor shown, and a fresh line below the screen for
+// the shell prompt. The screen stays visible.
+constexpr std::string_view screen_end_bytes = "\x1b[0m\x1b[25;2H\x1b[?25h\r\n";
+constexpr std::string_view terminal_clear_bytes = "\x1b[0m\x1b[H\x1b[2J";
+
+// The cells, blank in 0x07 from the start.
+struct screen_grid {
+  console_cell cell[screen_rows][screen_columns];
+};
+constexpr screen_grid blank_grid() {
+  screen_grid grid{};
+  for (auto& row : grid.cell)
+    for (auto& cell : row) cell = {fill_character, 0x07};
+  return grid;
+}
+screen_grid screen = blank_grid();
+auto& cells = screen.cell;
+
+int cursor_row = 0;
+int cursor_column = 0;
+bool debug_mode = false;
+
+// Screen mode: the model is drawn on the terminal (or, simulated for tests,
+// nowhere) and plain output only goes onto the model.
+bool screen_active = false;
+bool simulated_screen = false;
+std::string* capture_sink = nullptr;
+
+render_state drawn;
+bool bell_pending = false;
+long last_draw_ms = -draw_interval_ms;
+bool exit_hook_registered = false;
+
+// --- the model -------------------------------------------------------------
+
+void fill_screen(uint8_t attribute) {
+  for (auto& row : cells)
+    for (auto& cell : row) cell = {fill_character, attribute};
+}
+
+// One row down; past row 24 the screen scrolls up and the new bottom row is
+// blank in text_attribute.
+void line_down() {
+  if (++cursor_row < screen_rows) return;
+  cursor_row = screen_rows - 1;
+  std::memmove(&cells[0][0], &cells[1][0], sizeof(cells[0]) * (screen_rows - 1));
+  for (auto& cell : cells[screen_rows - 1]) cell = {fill_character, text_attribute};
+}
+
+// One column right; past column 79 to column 0 of the next row.
+void advance() {
+  if (++cursor_column < screen_columns) return;
+  cursor_column = 0;
+  line_down();
+}
+
+// --- where output goes -----------------------------------------------------
+
+bool stdout_terminal() {
+  static const bool terminal = stdout_is_terminal();
+  return capture_sink == nullptr && terminal;
+}
+
+// Plain mode on a real terminal outside debug mode: clearing and the bell
+// still reach the user there.
+bool plain_on_terminal() {
+  return !screen_active && !debug_mode && stdout_terminal();
+}
+
+long now_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void draw() {
+  last_draw_ms = now_ms();
+  if (simulated_screen) {
+    bell_pending = false;
+    return;
+  }
+  std::string out;
+  render_changes(drawn, cells, cursor_row, cursor_column, out);
+  if (bell_pending) out += '\a';
+  bell_pending = false;
+  if (!out.empty()) terminal_write(out);
+}
+
+// Called after every change of the model: draws when the last draw is old
+// enough, so a flood of output costs one screen update per interval.
+void output_done() {
+  if (screen_active && now_ms() - last_draw_ms >= draw_interval_ms) draw();
+}
+
+// Writes plain-mode bytes to standard output (or the test sink) without the
+// bell, which only sounds on a terminal.
+void emit_plain(const char* bytes, size_t length) {
+  if (screen_active) return;
+  bool bell = false;
+  const char* end = bytes + length;
+  while (bytes < end) {
+    const char* stop = static_cast<const char*>(std::memchr(bytes, '\a', end - bytes));
+    const char* run_end = stop ? stop : end;
+    if (run_end > bytes) {
+      if (capture_sink)
+        capture_sink->append(bytes, run_end - bytes);
+      else
+        std::fwrite(bytes, 1, run_end - bytes, stdout);
+    }
+    if (stop) bell = true;
+    bytes = stop ? stop + 1 : end;
+  }
+  if (stdout_terminal()) {
+    if (bell && !debug_mode) std::fputc('\a', stdout);
+    std::fflush(stdout);
+  }
+}
+
+void sound_bell() {
+  if (screen_active) {
+    bell_pending = true;
+    draw();
+  }
+}
+
+void end_screen_at_exit() {
+  if (!screen_active) return;
+  draw();
+  screen_active = false;
+  terminal_restore();
+}
+
+void start_screen_session() {
+  screen_active = true;
+  bell_pending = false;
+  if (simulated_screen) return;
+  terminal_install_signal_handlers();
+  terminal_raw_input();
+  // Registered after the terminal's own exit hook, so it runs first.
+  terminal_set_restore_sequence(screen_end_bytes);
+  if (!exit_hook_registered) {
+    exit_hook_registered = true;
+    std::atexit(end_screen_at_exit);
+  }
+  terminal_write(terminal_clear_bytes);
+  render_forget(drawn);
+  draw();
+}
+
+// --- console_printf --------------------------------------------------------
+
+// Outputs characters with the console_printf rules, in text_attribute.
+void printf_run(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    switch (c) {
+      case '\n':
+        cursor_column = 0;
+        line_down();
+        break;
+      case '\r':
+        cursor_column = 0;
+        break;
+      case '\b':
+        if (cursor_column > 0) --cursor_column;
+        break;
+      case '\t':
+        do {
+          cells[cursor_row][cursor_column] = {fill_character, text_attribute};
+          advance();
+        } while (cursor_column % 8 != 0);
+        break;
+      case '\v':
+        line_down();
+        break;
+      case '\f':
+        fill_screen(text_attribute);
+        cursor_row = 0;
+        cursor_column = 0;
+        break;
+      case '\a':
+        sound_bell();
+        break;
+      default:
+        cells[cursor_row][cursor_column] = {c, text_attribute};
+        advance();
+    }
+  }
+  emit_plain(text, length);
+}
+
+// Outputs characters with the plain-output rules: the cells keep their
+// attributes.
+void plain_run(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    switch (c) {
+      case '\n':
+        cursor_column = 0;
+        line_down();
+        break;
+      case '\r':
+        cursor_column = 0;
+        break;
+      case '\b':
+        if (cursor_column > 0) --cursor_column;
+        break;
+      case '\t':
+        do {
+          cells[cursor_row][cursor_column].character = fill_character;
+          advance();
+        } while (cursor_column % 8 != 0);
+        break;
+      case '\a':
+        sound_bell();
+        break;
+      default:
+        cells[cursor_row][cursor_column].character = c;
+        advance();
+    }
+  }
+  emit_plain(text, length);
+}
+
+}  // namespace
+
+uint8_t colour_attribute(int colour) {
+  return colour >= 0 && colour <= 31 ? static_cast<uint8_t>(16 + colour) : 0x2E;
+}
+
+void console_set_debug(bool debug_flag) {
+  debug_mode = debug_flag;
+}
+
+bool console_debug() {
+  return debug_mode;
+}
+
+int16_t console_printf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  int16_t count = 0;
+  const char* p = format;
+  while (*p) {
+    // A run of ordinary characters goes onto the screen in one pass.
+    const char* run = p;
+    while (*p && *p != '%') ++p;
+    if (p > run) {
+      printf_run(run, static_cast<size_t>(p - run));
+      count = static_cast<int16_t>(count + (p - run));
+    }
+    if (!*p) break;
+    ++p;  // the '%'
+    if (*p == 's') {
+      const char* text = va_arg(arguments, const char*);
+      size_t length = text ? std::strlen(text) : 0;
+      printf_run(text, length);
+      count = static_cast<int16_t>(count + length);
+      ++p;
+    } else if (*p == 'c') {
+      char c = static_cast<char>(va_arg(arguments, int));
+      printf_run(&c, 1);
+      count = static_cast<int16_t>(count + 1);
+      ++p;
+    } else if (p[0] == 'a' && p[1] == '*') {
+      text_attribute = static_cast<uint8_t>(va_arg(arguments, int));
+      p += 2;
+    } else if (*p == '%') {
+      printf_run(p, 1);
+      count = static_cast<int16_t>(count + 1);
+      ++p;
+    } else {
+      // Not a directive of this console: the '%' is an ordinary character
+      // and no argument is taken.
+      printf_run(p - 1, 1);
+      count = static_cast<int16_t>(count + 1);
+    }
+  }
+  va_end(arguments);
+  output_done();
+  return count;
+}
+
+int page_print(std::string_view text, int colour, int16_t* paging_line_count,
+               int16_t* paging_enabled) {
+  text_attribute = colour_attribute(colour);
+  if (debug_mode) {
+    plain_write(text);
+    return 0;
+  }
+  // The text is output as "%s" would output it: up to a terminator.
+  size_t end = text.find('\0');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  printf_run(text.data(), text.size());
+  output_done();
+
+  int16_t line_feeds = 0;
+  for (char c : text)
+    if (c == '\n') ++line_feeds;
+  if (line_feeds == 0) return 0;
+  *paging_line_count = static_cast<int16_t>(*paging_line_count + line_feeds);
+  if (*paging_line_count <= page_lines || *paging_enabled == 0) return 0;
+  if (!screen_active) {
+    // Without a screen there is nobody to ask: the page passes unpaused.
+    *paging_line_count = 0;
+    return 0;
+  }
+
+  text_attribute = prompt_attribute;
+  console_printf("%a*\nPress any key to continue ", prompt_attribute);
+  console_printf("%a*(C for Continuous, ESC to end) ... ", prompt_attribute);
+  console_flush();
+  uint16_t key = read_raw_key();
+  uint8_t character = static_cast<uint8_t>(key & 0xFF);
+  if (character == 'C' || character == 'c') *paging_enabled = 0;
+  console_printf("%a*\r                          ", prompt_attribute);
+  console_printf("%a*                                   \n", prompt_attribute);
+  if (character == 0x1B) return 1;
+  *paging_line_count = 0;
+  return 0;
+}
+
+void screen_control(int step) {
+  if (step == 1) {
+    if (debug_mode) return;
+    text_attribute = screen_attribute;
+    for (auto& row : cells)
+      for (auto& cell : row) cell.attribute = screen_attribute;
+    if (!screen_active && (simulated_screen || stdout_terminal())) start_screen_session();
+    output_done();
+  } else if (step == 2) {
+    cursor_row = screen_rows - 1;
+    cursor_column = 1;
+    if (screen_active) {
+      draw();
+      screen_active = false;
+      if (!simulated_screen) terminal_restore();
+    }
+  }
+}
+
+void clear_screen() {
+  fill_screen(cells[cursor_row][cursor_column].attribute);
+  cursor_row = 0;
+  cursor_column = 0;
+  if (plain_on_terminal()) terminal_write(terminal_clear_bytes);
+  output_done();
+}
+
+void plain_write(std::string_view text) {
+  plain_run(text.data(), text.size());
+  output_done();
+}
+
+int plain_printf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char small[256];
+  va_list copy;
+  va_copy(copy, arguments);
+  int length = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (length < 0) {
+    va_end(arguments);
+    return length;
+  }
+  if (static_cast<size_t>(length) < sizeof small) {
+    plain_write(std::string_view(small, static_cast<size_t>(length)));
+  } else {
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.resize(static_cast<size_t>(length));
+    plain_write(text);
+  }
+  va_end(arguments);
+  return length;
+}
+
+void put_dos_char(int c) {
+  char byte = static_cast<char>(c);
+  plain_write(std::string_view(&byte, 1));
+}
+
+void console_flush() {
+  if (screen_active)
+    draw();
+  else if (!capture_sink)
+    std::fflush(stdout);
+}
+
+bool console_on_screen() {
+  return screen_active && !simulated_screen;
+}
+
+console_cell console_cell_at(int row, int column) {
+  if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns)
+    return {fill_character, 0};
+  return cells[row][column];
+}
+
+int console_cursor_row() {
+  return cursor_row;
+}
+
+int console_cursor_column() {
+  return cursor_column;
+}
+
+void console_set_cursor(int row, int column) {
+  cursor_row = row < 0 ? 0 : row >= screen_rows ? screen_rows - 1 : row;
+  cursor_column = column < 0 ? 0 : column >= screen_columns ? screen_columns - 1 : column;
+  output_done();
+}
+
+void console_reset() {
+  if (screen_active) {
+    draw();
+    screen_active = false;
+    if (!simulated_screen) terminal_restore();
+  }
+  simulated_screen = false;
+  fill_screen(0x07);
+  cursor_row = 0;
+  cursor_column = 0;
+  text_attribute = 0x07;
+  debug_mode = false;
+  bell_pending = false;
+}
+
+void console_capture(std::string* sink) {
+  capture_sink = sink;
+}
+
+void console_simulate_screen(bool on) {
+  simulated_screen = on;
+}
