@@ -1,0 +1,136 @@
+// The store of an emulated network: one SQLite file holding the workstation,
+// the servers, their volumes, directory entries and trustees, the NDS tree,
+// the binderies and the fault table. This module owns the schema, opening
+// and creating the file, the pragmas, the statement cache and transactions;
+// the admin API (admin.h) and the client operations (client.h) sit on it.
+//
+// A file that is missing, not ours, of another schema version or damaged is
+// never created, changed or replaced here: opening it fails with one line
+// saying what is wrong. Text is held as the code page 437 bytes it arrives
+// in (TEXT columns holding those bytes; case is ignored for ASCII letters).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Written into every network file; a file with another value is foreign.
+constexpr int32_t network_application_id = 0x4E575349;  // "NWSI"
+constexpr int network_schema_version = 1;
+
+// The network file in use: NWSIM_NETWORK when set and not empty, otherwise
+// $HOME/.nwsim/network.db (".nwsim/network.db" when HOME is unset).
+std::string default_network_path();
+
+// Why a file could not be opened as a network.
+enum class store_open_error { none, missing, foreign, other_version, corrupt, io };
+
+// One open network. Not copyable; owned through network_handle.
+struct network_store {
+  sqlite3* db = nullptr;
+  std::string path;          // the file open now
+  std::string install_path;  // a new network: where install_network puts it
+  bool replace_existing = false;
+  std::unordered_map<const char*, sqlite3_stmt*> statements;
+  int transaction_depth = 0;
+  // Bumped whenever a transaction of this connection rolls back, so caches
+  // built from data of this connection know to forget it.
+  uint64_t rollback_count = 0;
+
+  network_store() = default;
+  network_store(const network_store&) = delete;
+  network_store& operator=(const network_store&) = delete;
+  ~network_store();
+};
+
+struct network_store_deleter {
+  void operator()(network_store* store) const;
+};
+using network_handle = std::unique_ptr<network_store, network_store_deleter>;
+
+// Opens the existing network at path for reading and changing (WAL, normal
+// synchronisation, foreign keys, a busy timeout of several seconds). Returns
+// null with the reason in kind and one line in error when the file is
+// missing, not a network, of another schema version or damaged; the file is
+// then left exactly as it was.
+network_handle open_network(std::string_view path, std::string& error,
+                            store_open_error* kind = nullptr);
+
+// Builds a new, empty network (schema, the one workstation record) in a
+// temporary file beside path; nothing at path changes until install_network.
+// Without replace an existing file at path is refused. Dropping the handle
+// without installing deletes the temporary file.
+network_handle create_network(std::string_view path, bool replace, std::string& error);
+
+// For a network made by create_network: closes it and moves it to its path
+// (replacing an older network there when replace was given). The handle is
+// null afterwards, also on failure. For an opened network it just closes.
+bool install_network(network_handle& store, std::string& error);
+
+// ---- statements --------------------------------------------------------------
+
+// The prepared statement for sql, prepared on first use and kept for the
+// life of the store. sql must be a string with static storage: the cache is
+// keyed by its address. Null when the statement cannot be prepared (the
+// store's last error says why).
+sqlite3_stmt* store_statement(network_store& store, const char* sql);
+
+// Holds a cached statement for one use: resets it and clears its bindings
+// when it goes out of scope, so a statement is never left mid-step.
+struct statement_use {
+  sqlite3_stmt* statement;
+  explicit statement_use(sqlite3_stmt* s) : statement(s) {}
+  statement_use(const statement_use&) = delete;
+  statement_use& operator=(const statement_use&) = delete;
+  ~statement_use();
+  explicit operator bool() const { return statement != nullptr; }
+};
+
+// Binding helpers (parameters count from 1). Text is bound as the bytes given.
+void bind_int(sqlite3_stmt* statement, int index, int64_t value);
+void bind_text(sqlite3_stmt* statement, int index, std::string_view value);
+void bind_null(sqlite3_stmt* statement, int index);
+// Column readers; a NULL column reads as 0 / empty.
+int64_t column_int(sqlite3_stmt* statement, int index);
+std::string column_text(sqlite3_stmt* statement, int index);
+bool column_is_null(sqlite3_stmt* statement, int index);
+
+// Steps once: 1 for a row, 0 when done, -1 on an error.
+int step(sqlite3_stmt* statement);
+
+// Runs one SQL text without results (schema, pragmas). False on an error.
+bool store_exec(network_store& store, const char* sql);
+
+// The store's last error as one line.
+std::string store_error(network_store& store);
+
+// ---- transactions -------------------------------------------------------------
+
+// One changing operation. Outside any transaction it begins an immediate one
+// (so the busy timeout applies to taking the write lock) and commit() makes
+// it durable; inside one it is a savepoint, so a failed operation undoes only
+// itself. Without commit() everything it did is rolled back.
+struct store_transaction {
+  network_store& store;
+  bool active = false;
+  bool outermost = false;
+
+  explicit store_transaction(network_store& s);
+  store_transaction(const store_transaction&) = delete;
+  store_transaction& operator=(const store_transaction&) = delete;
+  ~store_transaction();
+  // False when the transaction could not begin (for example the lock could
+  // not be had within the busy timeout).
+  bool ok() const { return active; }
+  bool commit();
+  void rollback();
+};
+
+// PRAGMA data_version of the connection: changes when another connection
+// commits, so a cache can tell that the file changed under it.
+int64_t store_data_version(network_store& store);
