@@ -1,0 +1,359 @@
+// Opening, creating and installing network files; the statement cache and
+// transactions. See storage.h.
+#include "storage.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "schema.h"
+
+namespace {
+
+constexpr int busy_timeout_ms = 10000;
+
+bool file_exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+void remove_side_files(const std::string& path) {
+  std::remove((path + "-wal").c_str());
+  std::remove((path + "-shm").c_str());
+  std::remove((path + "-journal").c_str());
+}
+
+uint32_t big_endian_at(const unsigned char* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         uint32_t{bytes[3]};
+}
+
+// Looks at the file's header without letting SQLite near it: a file that is
+// not a database of ours must not be touched at all (SQLite would create
+// side files or, for an empty file, turn it into a database).
+store_open_error check_header(const std::string& path, std::string& error) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      error = "network file " + path + " does not exist";
+      return store_open_error::missing;
+    }
+    error = "network file " + path + " cannot be read: " + std::strerror(errno);
+    return store_open_error::io;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = path + " is not a network file (not a regular file)";
+    return store_open_error::foreign;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "network file " + path + " cannot be read: " + std::strerror(errno);
+    return store_open_error::io;
+  }
+  unsigned char header[100] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto got = file.gcount();
+  static const char magic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  if (got < static_cast<std::streamsize>(sizeof header) ||
+      std::memcmp(header, magic, sizeof magic) != 0) {
+    error = path + " is not a network file";
+    return store_open_error::foreign;
+  }
+  if (static_cast<int32_t>(big_endian_at(header + 68)) != network_application_id) {
+    error = path + " is not a network file (an SQLite database of something else)";
+    return store_open_error::foreign;
+  }
+  const auto version = static_cast<int32_t>(big_endian_at(header + 60));
+  if (version != network_schema_version) {
+    error = "network file " + path + " has schema version " + std::to_string(version) +
+            ", expected " + std::to_string(network_schema_version);
+    return store_open_error::other_version;
+  }
+  return store_open_error::none;
+}
+
+bool set_connection_pragmas(network_store& store) {
+  sqlite3_busy_timeout(store.db, busy_timeout_ms);
+  return store_exec(store, "PRAGMA foreign_keys = ON") &&
+         store_exec(store, "PRAGMA synchronous = NORMAL");
+}
+
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string default_network_path() {
+  const char* network = std::getenv("NWSIM_NETWORK");
+  if (network != nullptr && *network != '\0') return network;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return ".nwsim/network.db";
+  return std::string(home) + "/.nwsim/network.db";
+}
+
+network_store::~network_store() {
+  for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+  statements.clear();
+  if (db != nullptr) sqlite3_close_v2(db);
+  db = nullptr;
+  if (!install_path.empty()) {
+    // A new network that was never installed: nothing of it may remain.
+    std::remove(path.c_str());
+    remove_side_files(path);
+  }
+}
+
+void network_store_deleter::operator()(network_store* store) const {
+  delete store;
+}
+
+network_handle open_network(std::string_view path_view, std::string& error,
+                            store_open_error* kind) {
+  const std::string path(path_view);
+  store_open_error result = check_header(path, error);
+  if (kind != nullptr) *kind = result;
+  if (result != store_open_error::none) return nullptr;
+
+  network_handle store(new network_store);
+  store->path = path;
+  if (sqlite3_open_v2(path.c_str(), &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error = "network file " + path + " cannot be opened: " + store_error(*store);
+    if (kind != nullptr) *kind = store_open_error::io;
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(store->db, 1);
+  // Reading the schema and the workstation record finds a damaged file.
+  sqlite3_stmt* check = nullptr;
+  int code = sqlite3_prepare_v2(store->db, "SELECT client_loaded FROM workstation WHERE id = 1", -1,
+                                &check, nullptr);
+  int row = SQLITE_ERROR;
+  if (code == SQLITE_OK) row = sqlite3_step(check);
+  sqlite3_finalize(check);
+  if (code != SQLITE_OK || row != SQLITE_ROW) {
+    const int primary = sqlite3_errcode(store->db) & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+      error = "network file " + path + " is locked by another program";
+      if (kind != nullptr) *kind = store_open_error::io;
+    } else {
+      error = "network file " + path + " is damaged: " +
+              (code == SQLITE_OK && row == SQLITE_DONE ? std::string("no workstation record")
+                                                       : store_error(*store));
+      if (kind != nullptr) *kind = store_open_error::corrupt;
+    }
+    return nullptr;
+  }
+  if (!set_connection_pragmas(*store) || !store_exec(*store, "PRAGMA journal_mode = WAL")) {
+    error = "network file " + path + " cannot be used: " + store_error(*store);
+    if (kind != nullptr) *kind = store_open_error::io;
+    return nullptr;
+  }
+  return store;
+}
+
+network_handle create_network(std::string_view path_view, bool replace, std::string& error) {
+  const std::string path(path_view);
+  if (!replace && file_exists(path)) {
+    error = "network file " + path + " already exists";
+    return nullptr;
+  }
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary =
+      path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  std::remove(temporary.c_str());
+  remove_side_files(temporary);
+
+  network_handle store(new network_store);
+  store->path = temporary;
+  store->install_path = path;
+  store->replace_existing = replace;
+  if (sqlite3_open_v2(temporary.c_str(), &store->db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error = "network file " + path + " cannot be created: " + store_error(*store);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(store->db, 1);
+  const std::string identity = "PRAGMA application_id = " + std::to_string(network_application_id) +
+                               "; PRAGMA user_version = " + std::to_string(network_schema_version);
+  // The identity and the schema go into the main file before WAL is on, so
+  // the header that check_header reads always carries them.
+  if (!set_connection_pragmas(*store) || !store_exec(*store, identity.c_str()) ||
+      !store_exec(*store, "BEGIN") || !store_exec(*store, network_schema_sql) ||
+      !store_exec(*store, "COMMIT") || !store_exec(*store, "PRAGMA journal_mode = WAL")) {
+    error = "network file " + path + " cannot be created: " + store_error(*store);
+    return nullptr;
+  }
+  return store;
+}
+
+bool install_network(network_handle& store, std::string& error) {
+  if (!store) {
+    error = "no network is open";
+    return false;
+  }
+  const std::string temporary = store->path;
+  const std::string target = store->install_path;
+  const bool replace = store->replace_existing;
+  const bool created = !target.empty();
+  if (created) {
+    // Fold the WAL into the file so that the file alone is the network.
+    store_exec(*store, "PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  for (auto& [sql, statement] : store->statements) sqlite3_finalize(statement);
+  store->statements.clear();
+  const int closed = sqlite3_close(store->db);
+  store->db = nullptr;
+  if (!created) {
+    store.reset();
+    if (closed != SQLITE_OK) {
+      error = "network file could not be closed cleanly";
+      return false;
+    }
+    return true;
+  }
+  bool ok = closed == SQLITE_OK && !file_exists(temporary + "-wal");
+  if (!ok) {
+    error = "network file " + target + " could not be written completely";
+  } else if (replace) {
+    // Side files of the replaced network must not be applied to the new one.
+    remove_side_files(target);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      error = "network file " + target + " cannot be replaced: " + std::strerror(errno);
+      ok = false;
+    }
+  } else if (::link(temporary.c_str(), target.c_str()) == 0) {
+    std::remove(temporary.c_str());
+  } else if (errno == EEXIST) {
+    error = "network file " + target + " already exists";
+    ok = false;
+  } else if (file_exists(target)) {
+    error = "network file " + target + " already exists";
+    ok = false;
+  } else if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = "network file " + target + " cannot be written: " + std::strerror(errno);
+    ok = false;
+  }
+  if (ok) store->install_path.clear();  // keeps the destructor from deleting it
+  store.reset();
+  return ok;
+}
+
+// ---- statements ------------------------------------------------------------------
+
+sqlite3_stmt* store_statement(network_store& store, const char* sql) {
+  auto found = store.statements.find(sql);
+  if (found != store.statements.end()) return found->second;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(store.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  store.statements.emplace(sql, statement);
+  return statement;
+}
+
+statement_use::~statement_use() {
+  if (statement != nullptr) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+}
+
+void bind_int(sqlite3_stmt* statement, int index, int64_t value) {
+  sqlite3_bind_int64(statement, index, value);
+}
+
+void bind_text(sqlite3_stmt* statement, int index, std::string_view value) {
+  sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
+                    SQLITE_TRANSIENT);
+}
+
+void bind_null(sqlite3_stmt* statement, int index) {
+  sqlite3_bind_null(statement, index);
+}
+
+int64_t column_int(sqlite3_stmt* statement, int index) {
+  return sqlite3_column_int64(statement, index);
+}
+
+std::string column_text(sqlite3_stmt* statement, int index) {
+  const auto* text = sqlite3_column_text(statement, index);
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(statement, index)));
+}
+
+bool column_is_null(sqlite3_stmt* statement, int index) {
+  return sqlite3_column_type(statement, index) == SQLITE_NULL;
+}
+
+int step(sqlite3_stmt* statement) {
+  const int code = sqlite3_step(statement);
+  if (code == SQLITE_ROW) return 1;
+  if (code == SQLITE_DONE) return 0;
+  return -1;
+}
+
+bool store_exec(network_store& store, const char* sql) {
+  return sqlite3_exec(store.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string store_error(network_store& store) {
+  if (store.db == nullptr) return "out of memory";
+  return one_line(sqlite3_errmsg(store.db));
+}
+
+// ---- transactions -------------------------------------------------------------------
+
+store_transaction::store_transaction(network_store& s) : store(s) {
+  outermost = sqlite3_get_autocommit(store.db) != 0;
+  active = store_exec(store, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT step");
+}
+
+store_transaction::~store_transaction() {
+  if (active) rollback();
+}
+
+bool store_transaction::commit() {
+  if (!active) return false;
+  if (!store_exec(store, outermost ? "COMMIT" : "RELEASE step")) {
+    rollback();
+    return false;
+  }
+  active = false;
+  return true;
+}
+
+void store_transaction::rollback() {
+  if (!active) return;
+  active = false;
+  if (outermost) {
+    if (sqlite3_get_autocommit(store.db) == 0) store_exec(store, "ROLLBACK");
+  } else {
+    store_exec(store, "ROLLBACK TO step");
+    store_exec(store, "RELEASE step");
+  }
+  ++store.rollback_count;
+}
+
+int64_t store_data_version(network_store& store) {
+  static const char* const sql = "PRAGMA data_version";
+  sqlite3_stmt* statement = store_statement(store, sql);
+  if (statement == nullptr) return -1;
+  statement_use use(statement);
+  if (step(statement) != 1) return -1;
+  return column_int(statement, 0);
+}
