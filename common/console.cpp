@@ -160,6 +160,16 @@ void end_screen_at_exit() {
   terminal_restore();
 }
 
+// Final draw and the bytes that hand the terminal back. The input mode stays
+// as the keyboard wants it until the program ends.
+void end_screen_session() {
+  draw();
+  screen_active = false;
+  if (simulated_screen) return;
+  terminal_set_restore_sequence("");
+  terminal_write(screen_end_bytes);
+}
+
 void start_screen_session() {
   screen_active = true;
   bell_pending = false;
@@ -361,11 +371,7 @@ void screen_control(int step) {
   } else if (step == 2) {
     cursor_row = screen_rows - 1;
     cursor_column = 1;
-    if (screen_active) {
-      draw();
-      screen_active = false;
-      if (!simulated_screen) terminal_restore();
-    }
+    if (screen_active) end_screen_session();
   }
 }
 
@@ -443,11 +449,7 @@ void console_set_cursor(int row, int column) {
 }
 
 void console_reset() {
-  if (screen_active) {
-    draw();
-    screen_active = false;
-    if (!simulated_screen) terminal_restore();
-  }
+  if (screen_active) end_screen_session();
   simulated_screen = false;
   fill_screen(0x07);
   cursor_row = 0;

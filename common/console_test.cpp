@@ -1,0 +1,437 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keyboard.h"
+
+namespace {
+
+// Every test starts from a blank model, captures plain output and, unless it
+// says otherwise, runs in plain mode.
+class console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console_reset();
+    console_capture(&captured);
+    keyboard_use_script("");
+  }
+  void TearDown() override {
+    console_reset();
+    console_capture(nullptr);
+  }
+
+  // Screen mode without a terminal, with keys for the page prompts.
+  void start_screen(const std::string& keys) {
+    console_simulate_screen(true);
+    keyboard_use_script(keys);
+    screen_control(1);
+  }
+
+  std::string captured;
+};
+
+// The characters of a row, columns from..to-1.
+std::string row_text(int row, int from = 0, int to = screen_columns) {
+  std::string text;
+  for (int column = from; column < to; ++column)
+    text += static_cast<char>(console_cell_at(row, column).character);
+  return text;
+}
+
+// True when every cell of the row range holds character in attribute.
+bool cells_are(int row, int from, int to, char character, uint8_t attribute) {
+  for (int column = from; column < to; ++column) {
+    console_cell cell = console_cell_at(row, column);
+    if (cell.character != static_cast<uint8_t>(character) || cell.attribute != attribute)
+      return false;
+  }
+  return true;
+}
+
+void expect_cursor(int row, int column) {
+  EXPECT_EQ(console_cursor_row(), row);
+  EXPECT_EQ(console_cursor_column(), column);
+}
+
+// The first scripted key no page prompt has taken.
+char next_unused_key() {
+  return static_cast<char>(read_raw_key() & 0xFF);
+}
+
+TEST_F(console, printf_writes_in_text_attribute_and_attribute_directive_changes_it) {
+  EXPECT_EQ(console_printf("AB%a*C%sD%c", 0x1C, "xy", 'z'), 7);
+  EXPECT_EQ(row_text(0, 0, 8), "ABCxyDz ");
+  EXPECT_EQ(console_cell_at(0, 0).attribute, 0x07);
+  EXPECT_EQ(console_cell_at(0, 1).attribute, 0x07);
+  for (int column = 2; column < 7; ++column) EXPECT_EQ(console_cell_at(0, column).attribute, 0x1C);
+  EXPECT_EQ(console_cell_at(0, 7).attribute, 0x07);
+  EXPECT_EQ(text_attribute, 0x1C);
+  expect_cursor(0, 7);
+  // The attribute persists into the next call.
+  console_printf("E");
+  EXPECT_EQ(console_cell_at(0, 7).attribute, 0x1C);
+}
+
+TEST_F(console, printf_counts_every_character_taken_from_format_or_argument) {
+  struct count_case {
+    const char* format;
+    const char* text;
+    int16_t expected;
+  };
+  const std::vector<count_case> cases = {
+      {"abc", "", 3},      {"%s", "hello", 5}, {"a%sb", "", 2}, {"\r\n\b\t\v\x07", "", 6},
+      {"%s", "a\tb\n", 4},
+  };
+  for (const count_case& c : cases) {
+    console_reset();
+    EXPECT_EQ(console_printf(c.format, c.text), c.expected) << c.format;
+  }
+  console_reset();
+  EXPECT_EQ(console_printf("%a*", 0x1E), 0);
+  EXPECT_EQ(console_printf("%c%c", 'x', 0xDB), 2);
+  EXPECT_EQ(console_cell_at(0, 1).character, 0xDB);
+}
+
+TEST_F(console, printf_takes_no_argument_for_an_unknown_directive) {
+  EXPECT_EQ(console_printf("%d%s|%", "x"), 5);
+  EXPECT_EQ(row_text(0, 0, 5), "%dx|%");
+}
+
+TEST_F(console, long_texts_are_output_whole) {
+  std::string long_argument;
+  for (int i = 0; i < 200; ++i) long_argument += static_cast<char>('A' + i % 26);
+  EXPECT_EQ(console_printf("%s", long_argument.c_str()), 200);
+  EXPECT_EQ(row_text(0) + row_text(1) + row_text(2, 0, 40), long_argument);
+  expect_cursor(2, 40);
+
+  console_reset();
+  std::string long_format(170, 'q');
+  long_format += "%s!";
+  EXPECT_EQ(console_printf(long_format.c_str(), "end"), 174);
+  EXPECT_EQ(row_text(2, 0, 14), "qqqqqqqqqqend!");
+}
+
+TEST_F(console, output_wraps_past_column_79) {
+  console_set_cursor(3, 78);
+  console_printf("XYZ");
+  EXPECT_EQ(row_text(3, 78, 80), "XY");
+  EXPECT_EQ(console_cell_at(4, 0).character, 'Z');
+  expect_cursor(4, 1);
+}
+
+TEST_F(console, line_feed_on_row_24_scrolls_with_blank_bottom_row_in_text_attribute) {
+  for (int row = 0; row < screen_rows; ++row) {
+    char label[8];
+    std::snprintf(label, sizeof label, "row%02d", row);
+    console_set_cursor(row, 0);
+    console_printf("%s", label);
+  }
+  console_set_cursor(24, 10);
+  console_printf("%a*end\n", 0x4E);
+  EXPECT_EQ(row_text(0, 0, 5), "row01");
+  EXPECT_EQ(row_text(23, 0, 13), "row24     end");
+  EXPECT_EQ(console_cell_at(23, 10).attribute, 0x4E);
+  EXPECT_TRUE(cells_are(24, 0, screen_columns, ' ', 0x4E));
+  expect_cursor(24, 0);
+
+  // Writing into the last cell of the screen scrolls at once.
+  console_set_cursor(24, 79);
+  console_printf("%a*AB", 0x2C);
+  EXPECT_EQ(console_cell_at(23, 79).character, 'A');
+  EXPECT_EQ(console_cell_at(24, 0).character, 'B');
+  EXPECT_TRUE(cells_are(24, 1, screen_columns, ' ', 0x2C));
+  expect_cursor(24, 1);
+}
+
+TEST_F(console, control_characters_follow_the_screen_rules) {
+  struct control_case {
+    const char* name;
+    int column;        // start column on row 5, which holds "abcdefghij" in 0x4E
+    const char* text;  // output in 0x1F
+    int row_after;
+    int column_after;
+    const char* row5;  // row 5, columns 0..15, afterwards
+  };
+  const std::vector<control_case> cases = {
+      {"backspace moves left without erasing", 4, "\b\b", 5, 2, "abcdefghij      "},
+      {"backspace at column 0 does nothing", 0, "\b", 5, 0, "abcdefghij      "},
+      {"tab at column 8 writes eight blanks", 8, "\t", 5, 16, "abcdefgh        "},
+      {"tab from column 3 blanks up to column 8", 3, "\tX", 5, 9, "abc     Xj      "},
+      {"vertical tab goes one row down", 7, "\v", 6, 7, "abcdefghij      "},
+      {"carriage return goes to column 0", 7, "\r", 5, 0, "abcdefghij      "},
+      {"line feed goes to column 0 of the next row", 7, "\n", 6, 0, "abcdefghij      "},
+      {"other control bytes are characters", 2, "\x01\x1B", 5, 4,
+       "ab\x01\x1B"
+       "efghij      "},
+  };
+  for (const control_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_reset();
+    console_set_cursor(5, 0);
+    console_printf("%a*abcdefghij", 0x4E);
+    console_set_cursor(5, c.column);
+    console_printf("%a*", 0x1F);
+    console_printf("%s", c.text);
+    expect_cursor(c.row_after, c.column_after);
+    EXPECT_EQ(row_text(5, 0, 16), std::string(c.row5).substr(0, 16));
+  }
+
+  // What the tabs wrote is blank in text_attribute.
+  console_reset();
+  console_set_cursor(5, 0);
+  console_printf("%a*abcdefghij", 0x4E);
+  console_set_cursor(5, 3);
+  console_printf("%a*\t", 0x1F);
+  EXPECT_TRUE(cells_are(5, 3, 8, ' ', 0x1F));
+  EXPECT_TRUE(cells_are(5, 8, 9, 'i', 0x4E));
+
+  // A tab in the last column writes one blank and wraps.
+  console_set_cursor(7, 79);
+  console_printf("\t");
+  EXPECT_TRUE(cells_are(7, 79, 80, ' ', 0x1F));
+  expect_cursor(8, 0);
+}
+
+TEST_F(console, form_feed_blanks_the_screen_in_text_attribute) {
+  console_set_cursor(12, 40);
+  console_printf("%a*text\f", 0x3A);
+  for (int row = 0; row < screen_rows; ++row)
+    EXPECT_TRUE(cells_are(row, 0, screen_columns, ' ', 0x3A)) << "row " << row;
+  expect_cursor(0, 0);
+}
+
+TEST_F(console, colour_numbers_map_to_attributes) {
+  const std::vector<std::pair<int, uint8_t>> cases = {
+      {0, 0x10},  {4, 0x14},  {7, 0x17},  {12, 0x1C}, {14, 0x1E},   {15, 0x1F},
+      {28, 0x2C}, {31, 0x2F}, {-1, 0x2E}, {32, 0x2E}, {1000, 0x2E}, {-32768, 0x2E},
+  };
+  for (auto [colour, attribute] : cases) EXPECT_EQ(colour_attribute(colour), attribute) << colour;
+
+  int16_t count = 0, paging = 1;
+  page_print("A", 12, &count, &paging);
+  page_print("B", 40, &count, &paging);
+  EXPECT_EQ(console_cell_at(0, 0).attribute, 0x1C);
+  EXPECT_EQ(console_cell_at(0, 1).attribute, 0x2E);
+}
+
+TEST_F(console, page_prompt_comes_after_the_text_that_passes_22_lines) {
+  start_screen("xy");
+  int16_t count = 0, paging = 1;
+  EXPECT_EQ(page_print(std::string(22, '\n'), 15, &count, &paging), 0);
+  EXPECT_EQ(count, 22);
+  EXPECT_EQ(page_print("one more\n", 15, &count, &paging), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(paging, 1);
+  EXPECT_EQ(next_unused_key(), 'y');  // exactly one prompt took 'x'
+}
+
+TEST_F(console, text_without_line_feed_never_prompts) {
+  start_screen("xy");
+  int16_t count = 100, paging = 1;
+  EXPECT_EQ(page_print(std::string(500, 'w'), 15, &count, &paging), 0);
+  EXPECT_EQ(count, 100);
+  EXPECT_EQ(next_unused_key(), 'x');
+}
+
+TEST_F(console, a_text_of_many_lines_is_shown_whole_before_the_prompt) {
+  start_screen("xy");
+  int16_t count = 0, paging = 1;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line\n";
+  text += "tail";
+  page_print(text, 15, &count, &paging);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(next_unused_key(), 'y');
+  // "tail" was written before the prompt, the prompt's blank line comes
+  // after it and the blanked prompt line after that.
+  EXPECT_EQ(row_text(22, 0, 4), "tail");
+  EXPECT_TRUE(cells_are(23, 0, 61, ' ', 0x1E));
+  expect_cursor(24, 0);
+}
+
+TEST_F(console, answer_c_turns_paging_off_and_resets_the_counter) {
+  for (char answer : {'c', 'C'}) {
+    SCOPED_TRACE(answer);
+    console_reset();
+    start_screen(std::string(1, answer) + "z");
+    int16_t count = 22, paging = 1;
+    EXPECT_EQ(page_print("a\n", 14, &count, &paging), 0);
+    EXPECT_EQ(paging, 0);
+    EXPECT_EQ(count, 0);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(page_print("more\n", 14, &count, &paging), 0);
+    EXPECT_EQ(count, 30);  // counting goes on while paging is off
+    EXPECT_EQ(next_unused_key(), 'z');
+  }
+}
+
+TEST_F(console, answer_esc_returns_1_and_keeps_the_counter) {
+  start_screen("\x1bzy");
+  int16_t count = 22, paging = 1;
+  EXPECT_EQ(page_print("a\n", 14, &count, &paging), 1);
+  EXPECT_EQ(count, 23);
+  EXPECT_EQ(paging, 1);
+  EXPECT_EQ(page_print("no line feed", 14, &count, &paging), 0);
+  EXPECT_EQ(page_print("b\n", 14, &count, &paging), 0);  // prompts again, answered 'z'
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(next_unused_key(), 'y');
+}
+
+TEST_F(console, page_prompt_is_blanked_in_yellow_on_blue) {
+  start_screen("k");
+  clear_screen();
+  console_set_cursor(2, 0);
+  int16_t count = 22, paging = 1;
+  page_print("last\n", 12, &count, &paging);
+  EXPECT_EQ(row_text(2, 0, 4), "last");
+  EXPECT_EQ(console_cell_at(2, 0).attribute, 0x1C);
+  // Row 3 is the prompt's leading line feed; row 4 held the prompt: 26 + 35
+  // blanks in 0x1E, the rest of the row untouched.
+  EXPECT_TRUE(cells_are(3, 0, screen_columns, ' ', 0x1F));
+  EXPECT_TRUE(cells_are(4, 0, 61, ' ', 0x1E));
+  EXPECT_TRUE(cells_are(4, 61, screen_columns, ' ', 0x1F));
+  expect_cursor(5, 0);
+  EXPECT_EQ(text_attribute, 0x1E);
+  EXPECT_EQ(captured, "");  // screen mode writes no plain bytes
+}
+
+TEST_F(console, plain_mode_shows_no_prompt) {
+  keyboard_use_script("xy");
+  int16_t count = 0, paging = 1;
+  std::string text(30, '\n');
+  EXPECT_EQ(page_print(text, 14, &count, &paging), 0);
+  EXPECT_EQ(paging, 1);
+  EXPECT_EQ(captured, text);
+  EXPECT_EQ(next_unused_key(), 'x');
+}
+
+TEST_F(console, debug_mode_writes_the_text_and_counts_nothing) {
+  console_set_debug(true);
+  screen_control(1);
+  keyboard_use_script("xy");
+  int16_t count = 5, paging = 1;
+  std::string text(40, '\n');
+  EXPECT_EQ(page_print(text, 14, &count, &paging), 0);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(captured, text);
+  EXPECT_EQ(next_unused_key(), 'x');
+  EXPECT_FALSE(console_on_screen());
+}
+
+TEST_F(console, screen_start_recolours_existing_text_and_step_2_moves_the_cursor) {
+  console_set_cursor(6, 3);
+  console_printf("%a*keep", 0x4E);
+  screen_control(1);
+  EXPECT_EQ(text_attribute, 0x1F);
+  EXPECT_EQ(row_text(6, 3, 7), "keep");
+  for (int row = 0; row < screen_rows; ++row)
+    for (int column = 0; column < screen_columns; ++column)
+      ASSERT_EQ(console_cell_at(row, column).attribute, 0x1F) << row << "," << column;
+  expect_cursor(6, 7);
+
+  console_printf("%a*", 0x2C);
+  screen_control(2);
+  expect_cursor(24, 1);
+  EXPECT_EQ(text_attribute, 0x2C);
+  EXPECT_EQ(row_text(6, 3, 7), "keep");
+
+  // Other steps do nothing.
+  screen_control(0);
+  screen_control(3);
+  expect_cursor(24, 1);
+  EXPECT_EQ(text_attribute, 0x2C);
+}
+
+TEST_F(console, screen_start_in_debug_mode_leaves_the_screen_alone) {
+  console_printf("%a*abc", 0x4E);
+  console_set_debug(true);
+  screen_control(1);
+  EXPECT_EQ(text_attribute, 0x4E);
+  EXPECT_EQ(console_cell_at(0, 0).attribute, 0x4E);
+  EXPECT_EQ(console_cell_at(10, 10).attribute, 0x07);
+  screen_control(2);
+  expect_cursor(24, 1);
+}
+
+TEST_F(console, clear_screen_uses_the_attribute_under_the_cursor) {
+  console_set_cursor(3, 5);
+  console_printf("%a*X%a*", 0x4E, 0x1F);
+  console_set_cursor(3, 5);
+  clear_screen();
+  for (int row = 0; row < screen_rows; ++row)
+    EXPECT_TRUE(cells_are(row, 0, screen_columns, ' ', 0x4E)) << "row " << row;
+  expect_cursor(0, 0);
+  EXPECT_EQ(text_attribute, 0x1F);
+}
+
+TEST_F(console, plain_output_keeps_the_attributes_of_the_cells) {
+  start_screen("");
+  console_set_cursor(0, 0);
+  console_printf("%a*abcdef%a*", 0x1C, 0x2E);
+  console_set_cursor(0, 2);
+  plain_write("XY\tZ");
+  EXPECT_EQ(row_text(0, 0, 10), "abXY    Z ");
+  for (int column = 0; column < 6; ++column) EXPECT_EQ(console_cell_at(0, column).attribute, 0x1C);
+  for (int column = 6; column < 10; ++column) EXPECT_EQ(console_cell_at(0, column).attribute, 0x1F);
+  expect_cursor(0, 9);
+
+  struct plain_case {
+    const char* name;
+    int row, column;
+    const char* text;
+    int row_after, column_after;
+  };
+  const std::vector<plain_case> cases = {
+      {"line feed", 4, 7, "\n", 5, 0}, {"carriage return", 4, 7, "\r", 4, 0},
+      {"backspace", 4, 7, "\b", 4, 6}, {"backspace at column 0", 4, 0, "\b", 4, 0},
+      {"tab", 4, 1, "\t", 4, 8},       {"bell", 4, 7, "\a", 4, 7},
+      {"wrap", 4, 79, "ab", 5, 1},
+  };
+  for (const plain_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_set_cursor(c.row, c.column);
+    plain_write(c.text);
+    expect_cursor(c.row_after, c.column_after);
+  }
+
+  // Scrolling at the bottom gives a blank row in text_attribute.
+  console_set_cursor(24, 3);
+  plain_printf("%d\n", 42);
+  EXPECT_EQ(row_text(23, 3, 5), "42");
+  EXPECT_EQ(console_cell_at(23, 3).attribute, 0x1F);
+  EXPECT_TRUE(cells_are(24, 0, screen_columns, ' ', 0x2E));
+  EXPECT_EQ(captured, "");
+}
+
+TEST_F(console, plain_mode_writes_the_bytes_unchanged_without_colours_bell_or_clearing) {
+  console_printf("%a*A\r\b\tB\aC\n", 0x1C);
+  int16_t count = 0, paging = 1;
+  page_print("line\xDB\x81\n", 12, &count, &paging);
+  clear_screen();
+  put_dos_char(7);
+  put_dos_char('!');
+  plain_printf("%d|%s\n", 42, "x");
+  screen_control(1);
+  plain_write("\f\v");
+  screen_control(2);
+  EXPECT_EQ(captured, "A\r\b\tBC\nline\xDB\x81\n!42|x\n\f\v");
+  // The model follows all the same.
+  EXPECT_EQ(row_text(0, 0, 6), "!42|x ");
+  expect_cursor(24, 1);
+}
+
+TEST_F(console, debug_mode_writes_the_same_plain_bytes) {
+  console_set_debug(true);
+  screen_control(1);
+  clear_screen();
+  console_printf("%a*tick\r", 0x1B);
+  int16_t count = 0, paging = 1;
+  page_print("x\ty\a\n", 4, &count, &paging);
+  put_dos_char(7);
+  screen_control(2);
+  EXPECT_EQ(captured, "tick\rx\ty\n");
+}
+
+}  // namespace
