@@ -1,0 +1,148 @@
+// Zovivez: turns a password into the scrambled hexadecimal UserPassword text
+// of the server modules' "[g|p]Qvel.CFG" files, and with -r shows such a text
+// as the password again. It needs no network and writes no file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "keyboard.h"
+#include "options.h"
+#include "scramble.h"
+#include "text.h"
+
+namespace {
+
+// The password buffer of the prompt: 255 characters and a terminator.
+constexpr std::size_t password_buffer_size = 256;
+
+// Flags of input_line: clear the buffer first, echo the mask character.
+constexpr uint16_t input_clear = 1;
+constexpr uint16_t input_echo_mask = 4;
+
+constexpr int banner_colour = 12;
+constexpr int result_colour = 10;
+constexpr int hint_colour = 14;
+constexpr int refusal_colour = 12;
+
+// The state of one run.
+struct zovivez_run {
+  bool debug_flag = false;
+  bool password_given = false;
+  bool unscramble = false;
+  int error_count = 0;
+  std::string password;  // with -r: the hexadecimal text
+  int16_t paging_line_count = 0;
+  int16_t paging_enabled = 0;
+};
+
+// Reads the switches "dDrRp:P:" into the run state. The scanner prints its
+// own messages; a missing argument after -p ends the scan with the switches
+// seen so far.
+void scan_switches(int argc, char* argv[], zovivez_run& run) {
+  option_errors = 1;
+  option_index = 0;
+  int16_t letter = 0;
+  while ((letter = scan_option(argc, argv, "dDrRp:P:")) != -1) {
+    switch (letter) {
+      case 'd':
+      case 'D':
+        run.debug_flag = true;
+        break;
+      case 'p':
+      case 'P':
+        // A blank text counts as no text: the prompt asks for it.
+        if (!is_blank(option_argument)) {
+          run.password = option_argument;
+          run.password_given = true;
+        }
+        break;
+      case 'r':
+      case 'R':
+        run.unscramble = true;
+        break;
+      default:
+        ++run.error_count;
+        break;
+    }
+  }
+}
+
+void show(zovivez_run& run, std::string_view text, int colour) {
+  page_print(text, colour, &run.paging_line_count, &run.paging_enabled);
+}
+
+// Ends the screen; returns the exit code for main to return.
+int finish(int exit_code) {
+  screen_control(2);
+  return exit_code;
+}
+
+int show_zovivezed(zovivez_run& run) {
+  std::string hex;
+  if (zovivez_password(run.password, hex) != scramble_status::done) {
+    show(run,
+         "\nUserPassword too long: at most " + std::to_string(longest_password) +
+             " characters can be zovivezed.\n",
+         refusal_colour);
+    return 1;
+  }
+  show(run, "\nZovivezed UserPassword is: [" + hex + "]\n\n", result_colour);
+  show(run, "Please use the above zovivezed UserPassword\n", hint_colour);
+  show(run, "in the [g|p]Qvel.CFG file for the UserPassword keyword.\n", hint_colour);
+  return 0;
+}
+
+int show_decrypted(zovivez_run& run) {
+  std::string password;
+  switch (recover_password(run.password, password)) {
+    case scramble_status::done:
+      show(run, "\nDecrypted UserPassword is: [" + password + "]\n\n", result_colour);
+      return 0;
+    case scramble_status::not_hex:
+      show(run,
+           "\nNot a zovivezed UserPassword: use the hexadecimal digits shown between "
+           "[ and ].\n",
+           refusal_colour);
+      return 1;
+    case scramble_status::too_long:
+      break;
+  }
+  show(run,
+       "\nZovivezed UserPassword too long: it decodes to more than " +
+           std::to_string(scramble_text_limit) + " characters.\n",
+       refusal_colour);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  zovivez_run run;
+  scan_switches(argc, argv, run);
+
+  console_set_debug(run.debug_flag);
+  screen_control(1);
+  clear_screen();
+  show(run, "\nVuduzuz3 ", banner_colour);
+  show(run, "Version 3.00\n", banner_colour);
+  show(run, "(Zovivezs UserPassword for Quorvel NLMs)\n", banner_colour);
+
+  if (run.error_count != 0) {
+    show(run, "\n", result_colour);
+    show(run, "Usage: Zovivez -p pin\n", result_colour);
+    return finish(1);
+  }
+
+  if (!run.password_given) {
+    // The echo keeps the attribute the banner left (light red on blue).
+    if (input_line(run.password, password_buffer_size, input_clear | input_echo_mask,
+                   "UserPassword: ", '*') == 1)
+      return finish(0);
+  }
+
+  trim_left(trim_right(run.password));
+  if (is_blank(run.password)) return finish(0);
+
+  return finish(run.unscramble ? show_decrypted(run) : show_zovivezed(run));
+}

@@ -1,0 +1,180 @@
+#include "scramble.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct transposition_case {
+  const char* what;
+  std::string password;
+  int columns;
+  std::string scrambled;
+};
+
+// Expected texts worked out by hand from the grid: the password row by row,
+// read column by column, unfilled cells and the places up to n + c blank.
+const transposition_case transposition_cases[] = {
+    {"n = c: the password then c blanks", "abcdefgh", 8, "abcdefgh        "},
+    {"one short row: the last five columns end blank", "abc", 8, "abc        "},
+    {"two rows, the last six columns end blank", "abcdefghij", 8, "aibjc d e f g h   "},
+    {"three rows, one column full", "ABCDEFGHIJKLMNOPQ", 8, "AIQBJ CK DL EM FN GO HP  "},
+    {"two full rows", "0123456789abcdef", 8, "08192a3b4c5d6e7f        "},
+    {"'!' of the password becomes a blank", "a!b", 8, "a b        "},
+    {"inner blanks are kept in place", "a b", 8, "a b        "},
+    {"three columns", "abcdefg", 3, "adgbe cf  "},
+};
+
+TEST(scramble_text, transposes_row_by_row_into_columns) {
+  for (const auto& test : transposition_cases) {
+    std::string scrambled;
+    EXPECT_EQ(scramble_text(test.password, scrambled, test.columns), scramble_status::done)
+        << test.what;
+    EXPECT_EQ(scrambled, test.scrambled) << test.what;
+    EXPECT_EQ(scrambled.size(), test.password.size() + test.columns) << test.what;
+  }
+}
+
+TEST(scramble_text, refuses_a_password_that_does_not_fit_the_buffer) {
+  std::string scrambled = "left over";
+  const std::string longest(longest_password, 'x');
+  ASSERT_EQ(longest.size(), 248u);
+  EXPECT_EQ(scramble_text(longest, scrambled), scramble_status::done);
+  EXPECT_EQ(scrambled.size(), 256u);
+
+  EXPECT_EQ(scramble_text(longest + "x", scrambled), scramble_status::too_long);
+  EXPECT_EQ(scrambled, "");
+  std::string hex = "left over";
+  EXPECT_EQ(zovivez_password(longest + "x", hex), scramble_status::too_long);
+  EXPECT_EQ(hex, "");
+}
+
+struct unscramble_case {
+  const char* what;
+  std::string scrambled;
+  int columns;
+  std::string password;
+};
+
+const unscramble_case unscramble_cases[] = {
+    {"one row", "abcdefgh", 8, "abcdefgh"},
+    {"padded to one row", "abc", 8, "abc     "},
+    {"two rows, padded by one", "aibjc d e f g h", 8, "abcdefghij      "},
+    {"three rows", "AIQBJ CK DL EM FN GO HP", 8, "ABCDEFGHIJKLMNOPQ       "},
+    {"three columns", "adgbe cf", 3, "abcdefg  "},
+    {"empty", "", 8, ""},
+};
+
+TEST(unscramble_text, fills_the_grid_column_by_column) {
+  for (const auto& test : unscramble_cases) {
+    std::string password;
+    EXPECT_EQ(unscramble_text(test.scrambled, password, test.columns), scramble_status::done)
+        << test.what;
+    EXPECT_EQ(password, test.password) << test.what;
+  }
+}
+
+TEST(unscramble_text, refuses_a_text_that_does_not_fit_the_buffer) {
+  std::string password;
+  EXPECT_EQ(unscramble_text(std::string(256, 'x'), password), scramble_status::done);
+  EXPECT_EQ(password.size(), 256u);
+  password = "left over";
+  EXPECT_EQ(unscramble_text(std::string(257, 'x'), password), scramble_status::too_long);
+  EXPECT_EQ(password, "");
+}
+
+TEST(hex_form, writes_two_lower_case_digits_per_byte) {
+  EXPECT_EQ(hex_form("a b"), "612062");
+  EXPECT_EQ(hex_form("abc        "), "6162632020202020202020");
+  // Bytes below 0x10 keep their leading zero, or a reader taking two
+  // characters at a time would fall out of step.
+  EXPECT_EQ(hex_form(std::string("\x07\x0a", 2)), "070a");
+  EXPECT_EQ(hex_form("\xff\xAB"), "ffab");
+  EXPECT_EQ(hex_form(""), "");
+}
+
+struct decode_case {
+  const char* what;
+  std::string hex;
+  scramble_status status;
+  std::string bytes;
+};
+
+const decode_case decode_cases[] = {
+    {"pairs", "612062", scramble_status::done, "a b"},
+    {"upper-case digits", "4A4a", scramble_status::done, "JJ"},
+    {"a last single digit is one byte", "616", scramble_status::done, "a\x06"},
+    {"a single digit alone", "7", scramble_status::done, "\x07"},
+    {"high bytes", "ff80", scramble_status::done, "\xff\x80"},
+    {"a zero byte ends the text", "61006263", scramble_status::done, "a"},
+    {"empty", "", scramble_status::done, ""},
+    {"a letter past f", "6g", scramble_status::not_hex, ""},
+    {"not hexadecimal at all", "secret", scramble_status::not_hex, ""},
+    {"an inner blank", "61 62", scramble_status::not_hex, ""},
+    {"a non-hex last single character", "616z", scramble_status::not_hex, ""},
+    {"a sign", "-1", scramble_status::not_hex, ""},
+};
+
+TEST(decode_hex, reads_pairs_and_refuses_non_hex_text) {
+  for (const auto& test : decode_cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(decode_hex(test.hex, bytes), test.status) << test.what;
+    EXPECT_EQ(bytes, test.bytes) << test.what;
+  }
+}
+
+TEST(zovivez_password, gives_the_hex_form_of_the_scrambled_text) {
+  std::string hex;
+  ASSERT_EQ(zovivez_password("abcdefghij", hex), scramble_status::done);
+  EXPECT_EQ(hex, "6169626a6320642065206620672068202020");
+  EXPECT_EQ(hex.size(), 2 * (10u + scramble_columns));
+}
+
+struct round_trip_case {
+  std::string password;
+  std::string recovered;
+};
+
+const round_trip_case round_trip_cases[] = {
+    {"x", "x"},
+    {"abcdefgh", "abcdefgh"},
+    {"abcdefghij", "abcdefghij"},
+    {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
+    {"pass word with inner  blanks", "pass word with inner  blanks"},
+    {"Tr0ub4dor&3~{}", "Tr0ub4dor&3~{}"},
+    {std::string(248, 'z'), std::string(248, 'z')},
+    // A '!' is scrambled as a blank: inside it stays one, at the end it is
+    // trimmed away.
+    {"a!b", "a b"},
+    {"Secret!", "Secret"},
+};
+
+TEST(recover_password, gives_back_what_was_zovivezed) {
+  for (const auto& test : round_trip_cases) {
+    std::string hex;
+    ASSERT_EQ(zovivez_password(test.password, hex), scramble_status::done) << test.password;
+    std::string recovered;
+    EXPECT_EQ(recover_password(hex, recovered), scramble_status::done) << test.password;
+    EXPECT_EQ(recovered, test.recovered) << test.password;
+  }
+}
+
+TEST(recover_password, trims_the_scrambled_text_and_the_result) {
+  std::string password;
+  // Blanks before and after the scrambled text are not part of the grid.
+  EXPECT_EQ(recover_password("20206169626a63206420652066206720682020", password),
+            scramble_status::done);
+  EXPECT_EQ(password, "abcdefghij");
+}
+
+TEST(recover_password, passes_on_refusals) {
+  std::string password = "left over";
+  EXPECT_EQ(recover_password("61zz", password), scramble_status::not_hex);
+  EXPECT_EQ(password, "");
+  password = "left over";
+  EXPECT_EQ(recover_password(std::string(257 * 2, '6'), password), scramble_status::too_long);
+  EXPECT_EQ(password, "");
+}
+
+}  // namespace
