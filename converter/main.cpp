@@ -1,0 +1,7 @@
+// Quorvel-2-CSV: turns TRUSTEE.DAT of the current directory into
+// TRUSTEE.CSV. It takes no options; anything on the command line is ignored.
+#include "trustee_to_csv.h"
+
+int main() {
+  return convert_trustee_file();
+}
