@@ -1,0 +1,176 @@
+// The console on a real terminal: console_probe runs in an 80 x 25 tmux pane
+// and its screen, colours and the terminal it leaves behind are read back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/tmux.h"
+
+namespace {
+
+using testsupport::tmux_cell;
+using testsupport::tmux_request;
+using testsupport::tmux_session;
+
+// ANSI colour numbers as tmux reports them.
+constexpr int blue = 4;
+constexpr int light_red = 9;
+constexpr int light_green = 10;
+constexpr int yellow = 11;
+constexpr int default_colour = -1;
+
+#define SKIP_WITHOUT_TMUX() \
+  if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
+
+// The text of a row of cells, trailing blanks dropped.
+std::string row_text(const std::vector<tmux_cell>& row) {
+  std::string text;
+  for (const tmux_cell& cell : row) text += cell.text;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The lines of a captured screen.
+std::vector<std::string> lines_of(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The last 25 lines of a transcript: what an 80 x 25 pane shows of it.
+std::vector<std::string> visible_part(const std::vector<std::string>& transcript) {
+  return std::vector<std::string>(transcript.end() - 25, transcript.end());
+}
+
+void expect_colours(const std::vector<tmux_cell>& row, int from, int to, int foreground,
+                    int background) {
+  for (int column = from; column < to; ++column) {
+    EXPECT_EQ(row[column].foreground, foreground) << "column " << column;
+    EXPECT_EQ(row[column].background, background) << "column " << column;
+  }
+}
+
+// The words of `stty -a`, to tell "icanon" from "-icanon".
+bool has_word(const std::string& text, const std::string& word) {
+  std::istringstream in(text);
+  std::string item;
+  while (in >> item) {
+    if (!item.empty() && item.back() == ';') item.pop_back();
+    if (item == word) return true;
+  }
+  return false;
+}
+
+void expect_terminal_handed_back(tmux_session& session) {
+  ASSERT_TRUE(session.wait_for_after());
+  std::string stty = testsupport::read_file(session.directory() / "stty.txt");
+  EXPECT_TRUE(has_word(stty, "icanon")) << stty;
+  EXPECT_TRUE(has_word(stty, "echo")) << stty;
+  EXPECT_TRUE(has_word(stty, "isig")) << stty;
+  EXPECT_EQ(session.pane_format("#{cursor_flag}"), "1");  // cursor shown
+  auto cells = session.cells();
+  // Text written after the program is in the terminal's own colours, on a
+  // fresh line below the screen.
+  EXPECT_EQ(row_text(cells[24]), "AFTER");
+  expect_colours(cells[24], 0, 5, default_colour, default_colour);
+}
+
+TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
+  SKIP_WITHOUT_TMUX();
+  tmux_session session(tmux_request{"console_probe", {"40"}, {}, {}, "printf AFTER"});
+  ASSERT_TRUE(session.wait_for_text("Press any key to continue"));
+
+  // The banner and 22 lines bring 23 line feeds: the prompt follows, one
+  // empty line below the last text.
+  std::vector<std::string> expected = {"Console probe"};
+  for (int line = 1; line <= 22; ++line) expected.push_back("line " + std::to_string(line));
+  expected.push_back("");
+  expected.push_back("Press any key to continue (C for Continuous, ESC to end) ...");
+  EXPECT_EQ(lines_of(session.screen()), expected);
+
+  auto cells = session.cells();
+  EXPECT_EQ(row_text(cells[0]), "Console probe");
+  expect_colours(cells[0], 0, 13, light_red, blue);
+  for (int column = 13; column < 80; ++column) EXPECT_EQ(cells[0][column].background, blue);
+  expect_colours(cells[24], 0, 60, yellow, blue);
+
+  session.send_text("C");
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  ASSERT_TRUE(session.wait_for_after());
+
+  // After 'C' everything else comes without a prompt. What the pane holds
+  // at the end, from the top of the run: the prompt's empty line, the
+  // blanked prompt line, the remaining lines, the last progress line,
+  // "done", the blank row the last line feed scrolled in, and the fresh line
+  // the terminal was handed back on.
+  std::vector<std::string> transcript = {"Console probe"};
+  for (int line = 1; line <= 22; ++line) transcript.push_back("line " + std::to_string(line));
+  transcript.push_back("");
+  transcript.push_back("");
+  for (int line = 23; line <= 40; ++line) transcript.push_back("line " + std::to_string(line));
+  transcript.push_back("progress 199999");
+  transcript.push_back("done");
+  transcript.push_back("");
+  transcript.push_back("AFTER");
+  EXPECT_EQ(lines_of(session.screen()), visible_part(transcript));
+
+  cells = session.cells();
+  EXPECT_EQ(row_text(cells[22]), "done");
+  expect_colours(cells[22], 0, 4, light_green, blue);
+  expect_colours(cells[2], 0, 61, yellow, blue);  // the blanked prompt
+  EXPECT_EQ(session.pane_format("#{cursor_flag}"), "1");
+  expect_colours(cells[24], 0, 5, default_colour, default_colour);
+}
+
+TEST(console_tmux, a_key_is_read_without_enter_and_the_terminal_is_handed_back) {
+  SKIP_WITHOUT_TMUX();
+  tmux_session session(
+      tmux_request{"console_probe", {"0", "key"}, {}, {}, "stty -a > stty.txt; printf AFTER"});
+  ASSERT_TRUE(session.wait_for_text("press a key"));
+  session.send_text("x");
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  // The screen scrolled up by the fresh line the terminal was handed back on.
+  std::vector<std::string> expected = {"progress 199999", "done", "press a key", "key 78"};
+  expected.resize(24);
+  expected.push_back("AFTER");
+  ASSERT_TRUE(session.wait_for_after());
+  EXPECT_EQ(lines_of(session.screen()), expected);
+  expect_terminal_handed_back(session);
+}
+
+TEST(console_tmux, a_signal_while_waiting_restores_the_terminal) {
+  SKIP_WITHOUT_TMUX();
+  struct signal_case {
+    const char* name;
+    const char* mode;
+    const char* shown;
+    int signal_number;
+  };
+  const std::vector<signal_case> cases = {
+      {"SIGTERM while sleeping", "sleep", "waiting", SIGTERM},
+      {"SIGINT (Ctrl-C) while waiting for a key", "key", "press a key", SIGINT},
+  };
+  for (const signal_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmux_session session(
+        tmux_request{"console_probe", {"0", c.mode}, {}, {}, "stty -a > stty.txt; printf AFTER"});
+    ASSERT_TRUE(session.wait_for_text(c.shown));
+    if (c.signal_number == SIGINT) {
+      session.send_key("C-c");
+    } else {
+      pid_t pid = session.program_pid();
+      ASSERT_GT(pid, 0);
+      kill(pid, c.signal_number);
+    }
+    ASSERT_EQ(session.wait_for_exit(), 128 + c.signal_number);
+    expect_terminal_handed_back(session);
+  }
+}
+
+}  // namespace

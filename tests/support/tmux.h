@@ -1,0 +1,96 @@
+// Running a program of the suite on a real terminal: a detached tmux session
+// of exactly 80 x 25 on a private server, keys sent to it, and its screen read
+// back as text and with colours.
+//
+// The program runs under a small shell wrapper in the pane: when it ends,
+// its exit code is written to a file, the optional `after` shell command runs
+// in the same pane (so it sees the terminal as the program left it), and the
+// pane then stays open so its last screen can still be read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace testsupport {
+
+// True when a tmux binary is on the PATH; tests skip otherwise.
+bool tmux_available();
+
+struct tmux_request {
+  std::string program;                             // a name in the build's bin folder, or a path
+  std::vector<std::string> arguments;              // argv[1..]
+  std::map<std::string, std::string> environment;  // added for the program
+  std::filesystem::path directory;                 // working directory; empty: a fresh one
+  std::string after;                               // shell command run after the program
+};
+
+// One character cell of the pane with its colours as ANSI colour numbers:
+// 0..7 normal, 8..15 bright, 16..255 from the 256-colour palette, -1 the
+// terminal's default.
+struct tmux_cell {
+  std::string text;  // the UTF-8 character, " " for an empty cell
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
+class tmux_session {
+ public:
+  explicit tmux_session(const tmux_request& request);
+  ~tmux_session();
+  tmux_session(const tmux_session&) = delete;
+  tmux_session& operator=(const tmux_session&) = delete;
+
+  // Sends the text as typed, character by character.
+  void send_text(const std::string& text);
+  // Sends named keys: "Escape", "Enter", "C-c", "Up", ...
+  void send_key(const std::string& name);
+
+  // The visible pane as 25 lines (trailing blanks of each line dropped),
+  // each ended by "\n".
+  std::string screen();
+  // The same with the colour escapes tmux keeps for the cells, trailing
+  // blanks kept (they may have colours).
+  std::string screen_with_escapes();
+  // The visible pane as 25 rows of 80 cells.
+  std::vector<std::vector<tmux_cell>> cells();
+
+  // Waits until the screen shows the text; false after timeout_ms.
+  bool wait_for_text(const std::string& text, int timeout_ms = 15000);
+  // Waits until the program has ended and gives its exit code (128 + the
+  // signal when a signal ended it); nothing after timeout_ms.
+  std::optional<int> wait_for_exit(int timeout_ms = 15000);
+  // Waits until the `after` command has finished.
+  bool wait_for_after(int timeout_ms = 15000);
+  // The process id of the program while it runs; 0 when it cannot be found
+  // within timeout_ms.
+  pid_t program_pid(int timeout_ms = 15000);
+
+  // A tmux format evaluated for the pane, e.g. "#{cursor_x},#{cursor_y}".
+  std::string pane_format(const std::string& format);
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  run_result tmux(const std::vector<std::string>& arguments);
+
+  temp_dir own_;
+  std::string program_;
+  std::filesystem::path socket_;
+  std::filesystem::path directory_;
+  std::filesystem::path exit_file_;
+  std::filesystem::path after_file_;
+};
+
+// Decodes the output of "capture-pane -p -e" into rows of cells.
+std::vector<std::vector<tmux_cell>> parse_tmux_capture(const std::string& captured);
+
+}  // namespace testsupport
