@@ -1,15 +1,21 @@
 // A test-only program that drives the console the way the suite's programs
 // do, for the terminal tests:
 //
-//   console_probe LINES [key | sleep]
+//   console_probe LINES [key | sleep | abort]
+//   console_probe clear
 //
 // It starts the screen, shows the banner "Console probe" in colour 12, then
 // "line 1" .. "line LINES" in colour 15 with page_print (so page prompts
 // come), rewrites a progress line "progress N" many times with
 // console_printf, and shows "done" in colour 10. With "key" it then shows
 // "press a key", reads one key and shows "key XX" (its character byte in
-// hex); with "sleep" it shows "waiting" and sleeps until a signal ends it.
-// It ends the screen and exits with 0.
+// hex); with "sleep" it shows "waiting" and sleeps until a signal ends it;
+// with "abort" it takes Ctrl-C and SIGTERM as abort requests, shows "waiting
+// for abort", then "abort requested" once one comes, and sleeps on without
+// taking it. It ends the screen and exits with 0.
+//
+// "clear" starts no screen: it writes "before" as plain output, clears the
+// screen and writes "after clear", as the converter does.
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,8 +41,14 @@ void show(const char* text, int colour) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: console_probe LINES [key | sleep]\n");
+    std::fprintf(stderr, "usage: console_probe LINES [key | sleep | abort] | clear\n");
     return 2;
+  }
+  if (std::strcmp(argv[1], "clear") == 0) {
+    plain_write("before\n");
+    clear_screen();
+    plain_write("after clear\n");
+    return 0;
   }
   int lines = std::atoi(argv[1]);
   const char* mode = argc > 2 ? argv[2] : "";
@@ -64,6 +76,14 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(mode, "sleep") == 0) {
     terminal_install_signal_handlers();
     show("waiting\n", 14);
+    console_flush();
+    for (;;) pause();
+  } else if (std::strcmp(mode, "abort") == 0) {
+    keyboard_take_abort_signals();
+    show("waiting for abort\n", 14);
+    console_flush();
+    while (!abort_requested()) usleep(10000);
+    show("abort requested\n", 14);
     console_flush();
     for (;;) pause();
   }

@@ -173,4 +173,28 @@ TEST(console_tmux, a_signal_while_waiting_restores_the_terminal) {
   }
 }
 
+TEST(console_tmux, a_second_ctrl_c_while_an_abort_is_pending_ends_the_program) {
+  SKIP_WITHOUT_TMUX();
+  tmux_session session(
+      tmux_request{"console_probe", {"0", "abort"}, {}, {}, "stty -a > stty.txt; printf AFTER"});
+  ASSERT_TRUE(session.wait_for_text("waiting for abort"));
+  session.send_key("C-c");
+  // The first one only asks: the program goes on and says so.
+  ASSERT_TRUE(session.wait_for_text("abort requested"));
+  session.send_key("C-c");
+  ASSERT_EQ(session.wait_for_exit(), 128 + SIGINT);
+  expect_terminal_handed_back(session);
+}
+
+TEST(console_tmux, clear_screen_without_a_screen_clears_the_terminal) {
+  SKIP_WITHOUT_TMUX();
+  tmux_session session(tmux_request{"console_probe", {"clear"}, {}, {}, ""});
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  ASSERT_TRUE(session.wait_for_after());
+  std::vector<std::string> lines = lines_of(session.screen());
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], "after clear");
+  for (size_t row = 1; row < lines.size(); ++row) EXPECT_EQ(lines[row], "") << "row " << row;
+}
+
 }  // namespace
