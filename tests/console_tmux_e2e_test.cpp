@@ -128,6 +128,29 @@ TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
   expect_colours(cells[24], 0, 5, default_colour, default_colour);
 }
 
+TEST(console_tmux, escape_at_the_prompt_brings_it_back_after_the_next_line) {
+  SKIP_WITHOUT_TMUX();
+  tmux_session session(tmux_request{"console_probe", {"40"}, {}, {}, ""});
+  ASSERT_TRUE(session.wait_for_text("Press any key to continue"));
+  session.send_key("Escape");
+  ASSERT_TRUE(session.wait_for_text("line 23"));
+  ASSERT_TRUE(session.wait_for_text("Press any key to continue"));
+
+  std::vector<std::string> transcript = {"Console probe"};
+  for (int line = 1; line <= 22; ++line) transcript.push_back("line " + std::to_string(line));
+  transcript.push_back("");  // the first prompt's empty line
+  transcript.push_back("");  // the first prompt, blanked
+  transcript.push_back("line 23");
+  transcript.push_back("");
+  transcript.push_back("Press any key to continue (C for Continuous, ESC to end) ...");
+  EXPECT_EQ(lines_of(session.screen()), visible_part(transcript));
+
+  // Any other key resets the count: the remaining 17 lines need no prompt.
+  session.send_text("x");
+  ASSERT_EQ(session.wait_for_exit(), 0);
+  EXPECT_EQ(session.screen().find("Press any key"), std::string::npos);
+}
+
 TEST(console_tmux, a_key_is_read_without_enter_and_the_terminal_is_handed_back) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(
