@@ -36,15 +36,19 @@ void console_set_debug(bool debug_flag);
 bool console_debug();
 
 // Formatted output at the cursor in text_attribute. Directives: "%s" (const
-// char*), "%c" (int), "%a*" (int: its low byte becomes text_attribute; outputs
-// nothing). Every other character is output as it is, with the control
-// character rules. Returns the number of characters output.
+// char*; null outputs nothing), "%c" (int), "%a*" (int: its low byte becomes
+// text_attribute; outputs nothing), "%%" (one '%'). Every other character,
+// including a '%' that starts no directive, is output as it is, with the
+// control character rules; no argument is taken for it. Returns the number
+// of characters output.
 int16_t console_printf(const char* format, ...);
 
 // Prints a ready-made text in a colour number, counts its line feeds into
 // *paging_line_count and, when the count passes 22 with *paging_enabled set,
 // shows the page prompt and waits for a key ('C' turns paging off, ESC makes
 // the result 1). Returns 1 when the prompt was answered with ESC, else 0.
+// Without a screen (plain mode) nobody is asked: the page passes and the
+// count starts again from 0. In debug mode nothing is counted.
 int page_print(std::string_view text, int colour, int16_t* paging_line_count,
                int16_t* paging_enabled);
 

@@ -98,6 +98,10 @@ TEST_F(console, printf_counts_every_character_taken_from_format_or_argument) {
 TEST_F(console, printf_takes_no_argument_for_an_unknown_directive) {
   EXPECT_EQ(console_printf("%d%s|%", "x"), 5);
   EXPECT_EQ(row_text(0, 0, 5), "%dx|%");
+
+  console_reset();
+  EXPECT_EQ(console_printf("%%|%s|", static_cast<const char*>(nullptr)), 3);
+  EXPECT_EQ(row_text(0, 0, 4), "%|| ");
 }
 
 TEST_F(console, long_texts_are_output_whole) {
