@@ -354,12 +354,29 @@ bool abort_requested() {
   return abort_pending != 0;
 }
 
-void keyboard_use_script(std::string bytes) {
-  state.source = source_kind::script;
-  state.bytes = std::move(bytes);
+namespace {
+
+void forget_keys() {
   state.position = 0;
   state.input_ended = false;
   state.terminal_keys.clear();
   state.terminal_tail.clear();
-  abort_pending = 0;
+  if (abort_pending) {
+    abort_pending = 0;
+    terminal_abort_taken();
+  }
+}
+
+}  // namespace
+
+void keyboard_use_script(std::string bytes) {
+  forget_keys();
+  state.source = source_kind::script;
+  state.bytes = std::move(bytes);
+}
+
+void keyboard_use_stdin() {
+  forget_keys();
+  state.source = source_kind::unknown;
+  state.bytes.clear();
 }

@@ -74,3 +74,6 @@ bool abort_requested();
 // Tests: read keys from this byte string as scripted keys (then Enter at its
 // end) instead of standard input; clears any typed-ahead state.
 void keyboard_use_script(std::string bytes);
+// Tests: forgets the script and every buffered key; keys come from standard
+// input again, which is looked at anew (terminal or not) at the next read.
+void keyboard_use_stdin();
