@@ -281,6 +281,19 @@ int key_waiting() {
   }
 }
 
+bool keyboard_input_ended() {
+  switch (state.source) {
+    case source_kind::script:
+      return state.position >= state.bytes.size();
+    case source_kind::piped:
+      return state.input_ended && state.position >= state.bytes.size();
+    case source_kind::terminal:
+      return state.input_ended && state.terminal_keys.empty() && state.terminal_tail.empty();
+    default:
+      return false;
+  }
+}
+
 uint16_t read_key() {
   for (;;) {
     const uint16_t key = next_key(true);

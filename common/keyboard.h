@@ -35,6 +35,10 @@ int key_waiting();
 // prompt reads this way).
 uint16_t read_raw_key();
 
+// True once the keys have run out (end of scripted or piped input, or a
+// terminal that has gone away): every read gives Enter from then on.
+bool keyboard_input_ended();
+
 // Registers (handler not null) or removes (handler null) the entry for a key
 // word. Returns 0 done, 1 no memory for a new entry, 2 removal of a key that
 // has no entry. An existing entry keeps its replacement and gets the handler.
