@@ -171,11 +171,15 @@ void decode_terminal_tail() {
   state.terminal_keys.insert(state.terminal_keys.end(), keys.begin(), keys.end());
 }
 
+// Reads and decodes what the terminal sent, unless decoded keys still wait.
+void refill_terminal_keys() {
+  if (!state.terminal_keys.empty()) return;
+  if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
+  decode_terminal_tail();
+}
+
 bool take_terminal_key(uint16_t& key) {
-  if (state.terminal_keys.empty()) {
-    if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
-    decode_terminal_tail();
-  }
+  refill_terminal_keys();
   if (!state.terminal_keys.empty()) {
     key = state.terminal_keys.front();
     state.terminal_keys.pop_front();
@@ -268,10 +272,7 @@ int key_waiting() {
   choose_source();
   switch (state.source) {
     case source_kind::terminal:
-      if (state.terminal_keys.empty()) {
-        if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
-        decode_terminal_tail();
-      }
+      refill_terminal_keys();
       return !state.terminal_keys.empty() || state.input_ended ? 1 : 0;
     case source_kind::piped:
       if (!whole_byte_key_buffered()) read_available(state.bytes);
