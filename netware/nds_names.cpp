@@ -101,7 +101,10 @@ bool nds_split(std::string_view canonical, std::vector<nds_component>& component
   return true;
 }
 
-nw_code nds_canonicalize(std::string_view name, std::string_view context, std::string& canonical) {
+namespace {
+
+nw_code canonicalize(std::string_view name, std::string_view context, bool container,
+                     std::string& canonical) {
   if (name.empty() || name.size() > nds_max_name) return nds_invalid_name;
   if (special_name(name, canonical)) return nw_success;
 
@@ -139,7 +142,7 @@ nw_code nds_canonicalize(std::string_view name, std::string_view context, std::s
     if (!components[i].type.empty()) continue;
     if (count == 1 || i == count - 1) {
       components[i].type = "O";
-    } else if (i == 0) {
+    } else if (i == 0 && !container) {
       components[i].type = "CN";
     } else {
       components[i].type = "OU";
@@ -147,6 +150,21 @@ nw_code nds_canonicalize(std::string_view name, std::string_view context, std::s
   }
   std::string result = join(components);
   if (result.size() > nds_max_name) return nds_invalid_name;
+  canonical = std::move(result);
+  return nw_success;
+}
+
+}  // namespace
+
+nw_code nds_canonicalize(std::string_view name, std::string_view context, std::string& canonical) {
+  return canonicalize(name, context, false, canonical);
+}
+
+nw_code nds_canonicalize_context(std::string_view context, std::string& canonical) {
+  std::string result;
+  const nw_code code = canonicalize(context, nds_root_name, true, result);
+  if (code != nw_success) return code;
+  if (result == nds_public_name) return nds_invalid_name;
   canonical = std::move(result);
   return nw_success;
 }

@@ -38,6 +38,13 @@ struct nds_component {
 // more trailing dots than the context has components.
 nw_code nds_canonicalize(std::string_view name, std::string_view context, std::string& canonical);
 
+// A name context in its typed form: always read from the root (a leading
+// dot is allowed), and since a context names a container its typeless
+// components are typed as containers: the rightmost (or only) O, the others
+// OU ("IT.Acme" becomes "OU=IT.O=Acme"). "[Root]" stays. -610 as above, and
+// for "[Public]", which is no container.
+nw_code nds_canonicalize_context(std::string_view context, std::string& canonical);
+
 // The components of a canonical name, leftmost first (empty for the special
 // names). False when the text is not a canonical typed name.
 bool nds_split(std::string_view canonical, std::vector<nds_component>& components);

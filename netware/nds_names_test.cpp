@@ -73,6 +73,22 @@ TEST(NdsNames, LongestNameIsAccepted) {
   EXPECT_EQ(canonical.size(), 256u);
 }
 
+TEST(NdsNames, ContextsAreTypedAsContainers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"IT.Acme", "OU=IT.O=Acme"}, {".Dev.IT.Acme", "OU=Dev.OU=IT.O=Acme"},
+      {"Acme", "O=Acme"},          {"OU=IT.O=Acme", "OU=IT.O=Acme"},
+      {"[root]", "[Root]"},
+  };
+  for (const auto& [context, typed] : cases) {
+    std::string canonical;
+    EXPECT_EQ(nds_canonicalize_context(context, canonical), 0) << context;
+    EXPECT_EQ(canonical, typed) << context;
+  }
+  std::string canonical;
+  EXPECT_EQ(nds_canonicalize_context("[Public]", canonical), nds_invalid_name);
+  EXPECT_EQ(nds_canonicalize_context("IT.XX=Acme", canonical), nds_invalid_name);
+}
+
 TEST(NdsNames, ComparisonIgnoresCase) {
   EXPECT_TRUE(nds_names_equal("CN=Admin.OU=IT.O=Acme", "cn=ADMIN.ou=it.o=acme"));
   EXPECT_TRUE(nds_names_equal("[Public]", "[public]"));

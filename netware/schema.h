@@ -49,8 +49,10 @@ CREATE TABLE entry (
   in_use INTEGER NOT NULL DEFAULT 0,
   size INTEGER NOT NULL DEFAULT 0,
   time INTEGER NOT NULL DEFAULT 0,
-  date INTEGER NOT NULL DEFAULT 0
+  date INTEGER NOT NULL DEFAULT 0,
+  last_ordinal INTEGER NOT NULL DEFAULT 0  -- the last trustee ordinal given out
 );
+CREATE INDEX entry_by_parent ON entry (parent);
 CREATE UNIQUE INDEX entry_by_dos_name ON entry (parent, dos_name);
 CREATE UNIQUE INDEX entry_by_long_name ON entry (parent, long_name COLLATE NOCASE);
 

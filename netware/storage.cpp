@@ -347,6 +347,7 @@ void store_transaction::rollback() {
     store_exec(store, "RELEASE step");
   }
   ++store.rollback_count;
+  store.dos_suffix_hints.clear();
 }
 
 int64_t store_data_version(network_store& store) {

@@ -41,6 +41,9 @@ struct network_store {
   // Bumped whenever a transaction of this connection rolls back, so caches
   // built from data of this connection know to forget it.
   uint64_t rollback_count = 0;
+  // Lowest ~N worth trying per directory and DOS name candidate. Entries are
+  // never removed, so a number once taken stays taken; a rollback forgets.
+  std::unordered_map<std::string, unsigned> dos_suffix_hints;
 
   network_store() = default;
   network_store(const network_store&) = delete;

@@ -1,0 +1,99 @@
+// The admin API's faults: adding, clearing and listing them.
+#include "admin_internal.h"
+
+admin_result admin_add_fault(network_store& network, const fault_spec& fault) {
+  if (!is_fault_operation(fault.operation)) {
+    return admin_result::failure("unknown operation \"" + fault.operation +
+                                 "\" (nwsim help lists them)");
+  }
+  if (fault.code == 0) return admin_result::failure("a fault needs a code other than 0");
+  if (fault.times && *fault.times == 0) {
+    return admin_result::failure("a fault needs --times of at least 1");
+  }
+  const std::string glob = normalized_path(fault.path_glob);
+  return in_transaction(network, [&]() -> admin_result {
+    int64_t server_id = 0;
+    if (!fault.client) {
+      server_record server;
+      admin_result result;
+      if (!admin_find_server(network, fault.server, server, result)) return result;
+      server_id = server.id;
+    }
+    static const char* const sql =
+        "INSERT INTO fault (server, operation, path_glob, object_id, code, times) "
+        "VALUES (?, ?, ?, ?, ?, ?)";
+    statement_use use(store_statement(network, sql));
+    if (!use) return store_failed(network);
+    if (server_id == 0) {
+      bind_null(use.statement, 1);
+    } else {
+      bind_int(use.statement, 1, server_id);
+    }
+    bind_text(use.statement, 2, fault.operation);
+    if (glob.empty()) {
+      bind_null(use.statement, 3);
+    } else {
+      bind_text(use.statement, 3, glob);
+    }
+    if (fault.object_id) {
+      bind_int(use.statement, 4, *fault.object_id);
+    } else {
+      bind_null(use.statement, 4);
+    }
+    bind_int(use.statement, 5, fault.code);
+    if (fault.times) {
+      bind_int(use.statement, 6, *fault.times);
+    } else {
+      bind_null(use.statement, 6);
+    }
+    if (step(use.statement) != 0) return store_failed(network);
+    return admin_result::success();
+  });
+}
+
+admin_result admin_clear_faults(network_store& network, const fault_scope& scope) {
+  return in_transaction(network, [&]() -> admin_result {
+    static const char* const all_sql = "DELETE FROM fault";
+    static const char* const client_sql = "DELETE FROM fault WHERE server IS NULL";
+    static const char* const server_sql = "DELETE FROM fault WHERE server = ?";
+    const char* sql = scope.everything ? all_sql : scope.client ? client_sql : server_sql;
+    server_record server;
+    if (!scope.everything && !scope.client) {
+      admin_result result;
+      if (!admin_find_server(network, scope.server, server, result)) return result;
+    }
+    statement_use use(store_statement(network, sql));
+    if (!use) return store_failed(network);
+    if (sql == server_sql) bind_int(use.statement, 1, server.id);
+    if (step(use.statement) != 0) return store_failed(network);
+    return admin_result::success();
+  });
+}
+
+admin_result admin_list_faults(network_store& network, std::vector<fault_view>& faults) {
+  static const char* const sql =
+      "SELECT server.name, fault.operation, ifnull(fault.path_glob, ''), fault.object_id, "
+      "fault.code, fault.times FROM fault LEFT JOIN server ON fault.server = server.id "
+      "ORDER BY fault.id";
+  faults.clear();
+  statement_use use(store_statement(network, sql));
+  if (!use) return store_failed(network);
+  int row;
+  while ((row = step(use.statement)) == 1) {
+    fault_view fault;
+    fault.client = column_is_null(use.statement, 0);
+    fault.server = column_text(use.statement, 0);
+    fault.operation = column_text(use.statement, 1);
+    fault.path_glob = column_text(use.statement, 2);
+    if (!column_is_null(use.statement, 3)) {
+      fault.object_id = static_cast<uint32_t>(column_int(use.statement, 3));
+    }
+    fault.code = static_cast<nw_code>(column_int(use.statement, 4));
+    if (!column_is_null(use.statement, 5)) {
+      fault.times = static_cast<uint32_t>(column_int(use.statement, 5));
+    }
+    faults.push_back(std::move(fault));
+  }
+  if (row < 0) return store_failed(network);
+  return admin_result::success();
+}

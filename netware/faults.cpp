@@ -1,0 +1,161 @@
+// The fault table as the client operations consult it. See faults.h.
+#include "faults.h"
+
+#include <sqlite3.h>
+
+#include "admin.h"
+#include "paths.h"
+
+namespace {
+
+char fold(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool load(network_store& store, fault_cache& cache) {
+  static const char* const sql =
+      "SELECT id, ifnull(server, 0), operation, ifnull(path_glob, ''), object_id, code, "
+      "times IS NULL FROM fault ORDER BY id";
+  cache.faults.clear();
+  cache.loaded = false;
+  statement_use use(store_statement(store, sql));
+  if (!use) return false;
+  int row;
+  while ((row = step(use.statement)) == 1) {
+    fault_record fault;
+    fault.id = column_int(use.statement, 0);
+    fault.server = column_int(use.statement, 1);
+    fault.operation = column_text(use.statement, 2);
+    fault.path_glob = column_text(use.statement, 3);
+    if (!column_is_null(use.statement, 4)) {
+      fault.object_id = static_cast<uint32_t>(column_int(use.statement, 4));
+    }
+    fault.code = static_cast<nw_code>(column_int(use.statement, 5));
+    fault.always = column_int(use.statement, 6) != 0;
+    cache.faults.push_back(std::move(fault));
+  }
+  cache.loaded = row == 0;
+  return cache.loaded;
+}
+
+bool applies(const fault_record& fault, const fault_call& call, const std::string& path) {
+  if (fault.operation != call.operation) return false;
+  if (fault.server != 0 && fault.server != call.server) return false;
+  if (fault.object_id && fault.object_id != call.object_id) return false;
+  if (!fault.path_glob.empty() && (call.path.empty() || !glob_match(fault.path_glob, path))) {
+    return false;
+  }
+  return true;
+}
+
+// Takes one use of a counted fault. False when none is left.
+bool use_up(network_store& store, int64_t id) {
+  static const char* const take_sql =
+      "UPDATE fault SET times = times - 1 WHERE id = ? AND times > 0";
+  static const char* const drop_sql = "DELETE FROM fault WHERE id = ? AND times = 0";
+  store_transaction transaction(store);
+  if (!transaction.ok()) return false;
+  {
+    statement_use use(store_statement(store, take_sql));
+    if (!use) return false;
+    bind_int(use.statement, 1, id);
+    if (step(use.statement) != 0 || sqlite3_changes(store.db) == 0) return false;
+  }
+  {
+    statement_use use(store_statement(store, drop_sql));
+    if (!use) return false;
+    bind_int(use.statement, 1, id);
+    if (step(use.statement) != 0) return false;
+  }
+  return transaction.commit();
+}
+
+}  // namespace
+
+bool glob_match(std::string_view glob, std::string_view text) {
+  size_t g = 0;
+  size_t t = 0;
+  size_t star = std::string_view::npos;
+  size_t resume = 0;
+  while (t < text.size()) {
+    if (g < glob.size() && (glob[g] == '?' || (glob[g] != '*' && fold(glob[g]) == fold(text[t])))) {
+      ++g;
+      ++t;
+    } else if (g < glob.size() && glob[g] == '*') {
+      star = g++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      g = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (g < glob.size() && glob[g] == '*') ++g;
+  return g == glob.size();
+}
+
+nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& call) {
+  const int64_t version = store_data_version(store);
+  if (!cache.loaded || version != cache.data_version) {
+    cache.data_version = version;
+    if (!load(store, cache)) return 0;
+  }
+  if (cache.faults.empty()) return 0;
+  const std::string path = call.path.empty() ? std::string() : normalized_path(call.path);
+  int restarts = 0;
+  for (size_t i = 0; i < cache.faults.size(); ++i) {
+    const fault_record& fault = cache.faults[i];
+    if (!applies(fault, call, path)) continue;
+    if (fault.always) return fault.code;
+    const nw_code code = fault.code;
+    const bool used = use_up(store, fault.id);
+    // Our own change does not move data_version: read the table again.
+    load(store, cache);
+    if (used) return code;
+    // Used up by another program meanwhile (or the file failed): look again
+    // from the start, a couple of times at most.
+    if (++restarts > 2) return 0;
+    i = static_cast<size_t>(-1);
+  }
+  return 0;
+}
+
+const std::vector<std::string_view>& fault_operation_names() {
+  static const std::vector<std::string_view> names = {
+      "client-init",
+      "locale",
+      "NWInitUnicodeTables",
+      "NWDSCreateContext",
+      "NWDSGetContext",
+      "NWDSSetContext",
+      "connection-by-name",
+      "get-primary",
+      "set-primary",
+      "NWAllocTemporaryDirectoryHandle",
+      "NWDeallocateDirectoryHandle",
+      "NWDSCanonicalizeName",
+      "NWScanForTrustees",
+      "NWDSMapIDToName",
+      "NWGetObjectName",
+      "remove-trustee",
+      "NWScanDirEntryInfo",
+      "long-name",
+      "NWDSMapNameToID",
+      "bindery-id-by-name",
+      "create-directory",
+      "NWAddTrustee",
+      "NWSetDirEntryInfo",
+      "find-first",
+      "find-next",
+      "open-file",
+  };
+  return names;
+}
+
+bool is_fault_operation(std::string_view name) {
+  for (std::string_view known : fault_operation_names()) {
+    if (known == name) return true;
+  }
+  return false;
+}
