@@ -1,0 +1,471 @@
+// nwsim as users and the other tests run it: scripts applied whole or not at
+// all, one-line errors with their exit codes, network files that are not
+// networks left alone, UTF-8 at the edge, and show's listing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::run_request;
+using testsupport::run_result;
+
+// A directory holding one network file, net.db, named through NWSIM_NETWORK.
+class nwsim_dir {
+ public:
+  fs::path file() const { return directory_ / "net.db"; }
+  const fs::path& path() const { return directory_.path(); }
+
+  run_result run(const std::vector<std::string>& arguments,
+                 const std::optional<std::string>& input = std::nullopt) const {
+    run_request request;
+    request.program = "nwsim";
+    request.arguments = arguments;
+    request.directory = directory_.path();
+    request.environment["NWSIM_NETWORK"] = file().string();
+    request.environment["HOME"] = directory_.path().string();
+    request.input = input;
+    return testsupport::run(request);
+  }
+
+  // Runs a script from standard input that must succeed.
+  void build(const std::string& script) const {
+    const run_result result = run({"script", "-"}, script);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.err, "");
+  }
+
+  std::string show(const std::string& server) const {
+    const run_result result = run({"show", server});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return result.out;
+  }
+
+ private:
+  testsupport::temp_dir directory_;
+};
+
+// One server FS1 with a LONG volume SYS and a DOS volume DATA, a few objects,
+// and a small tree with trustees, owners and IRMs.
+const std::string small_network =
+    "init --tree ACME --context O=Acme\n"
+    "server add FS1\n"
+    "volume add FS1 SYS --long\n"
+    "volume add FS1 DATA\n"
+    "object add O=Acme\n"
+    "object add CN=Admin.O=Acme\n"
+    "object add CN=Staff.O=Acme --class Group\n"
+    "attach FS1\n"
+    "# the tree\n"
+    "mkdir FS1 SYS:PUBLIC\n"
+    "mkdir FS1 \"SYS:PUBLIC\\Long name dir\" --attr H --owner CN=Admin.O=Acme --irm RF\n"
+    "mkfile FS1 \"SYS:PUBLIC/Long name dir/report.txt\" --attr R,A\n"
+    "\n"
+    "grant FS1 SYS:PUBLIC [Public] RF\n"
+    "grant FS1 \"SYS:PUBLIC\\Long name dir\" CN=Staff.O=Acme RWCEMF\n"
+    "grant FS1 \"SYS:PUBLIC\\Long name dir\" [Supervisor] SRWCEMFA\n"
+    "busy FS1 \"SYS:PUBLIC\\Long name dir\\report.txt\" on\n"
+    "grant FS1 SYS: --id 0x12345678 R\n";
+
+// ---- show --------------------------------------------------------------------------------
+
+TEST(NwsimShow, ListsServerVolumesEntriesAndTrusteesInTheDocumentedLayout) {
+  nwsim_dir dir;
+  dir.build(small_network);
+  EXPECT_EQ(dir.show("FS1"),
+            "server FS1 (NDS, connection 1)\n"
+            "volume SYS: (LONG name space)\n"
+            "D ---- SRWCEMFA SYS: \"\" owner (none)\n"
+            "    -R------ (unknown 0x12345678)\n"
+            "D ---- SRWCEMFA SYS:PUBLIC \"PUBLIC\" owner (none)\n"
+            "    -R----F- [Public]\n"
+            "D H--- -R----F- SYS:PUBLIC\\LONGNAME \"Long name dir\" owner CN=Admin.O=Acme\n"
+            "    -RWCEMF- CN=Staff.O=Acme\n"
+            "    SRWCEMFA [Supervisor]\n"
+            "F --RA SRWCEMFA SYS:PUBLIC\\LONGNAME\\REPORT.TXT \"report.txt\" busy owner (none)\n"
+            "volume DATA: (DOS name space only)\n"
+            "D ---- SRWCEMFA DATA: \"\" owner (none)\n");
+
+  // A path lists only the tree there; the server's name is read in any case.
+  const run_result part = dir.run({"show", "fs1", "SYS:PUBLIC\\Long name dir"});
+  EXPECT_EQ(part.exit_code, 0) << part.err;
+  EXPECT_EQ(part.out,
+            "server FS1 (NDS, connection 1)\n"
+            "D H--- -R----F- SYS:PUBLIC\\LONGNAME \"Long name dir\" owner CN=Admin.O=Acme\n"
+            "    -RWCEMF- CN=Staff.O=Acme\n"
+            "    SRWCEMFA [Supervisor]\n"
+            "F --RA SRWCEMFA SYS:PUBLIC\\LONGNAME\\REPORT.TXT \"report.txt\" busy owner (none)\n");
+}
+
+TEST(NwsimShow, BinderyServerShowsItsOwnNames) {
+  nwsim_dir dir;
+  dir.build(
+      "init\n"
+      "server add OLD311 --bindery\n"
+      "volume add OLD311 SYS\n"
+      "object add --server OLD311 john --type user\n"
+      "object add --server OLD311 STAFF --type group\n"
+      "mkdir OLD311 SYS:HOME --owner JOHN\n"
+      "grant OLD311 SYS:HOME STAFF rf\n"
+      "grant OLD311 SYS:HOME SUPERVISOR -\n");
+  EXPECT_EQ(dir.show("OLD311"),
+            "server OLD311 (bindery, not attached)\n"
+            "volume SYS: (DOS name space only)\n"
+            "D ---- SRWCEMFA SYS: \"\" owner (none)\n"
+            "D ---- SRWCEMFA SYS:HOME \"HOME\" owner JOHN\n"
+            "    -R----F- STAFF\n"
+            "    -------- SUPERVISOR\n");
+}
+
+TEST(NwsimShow, Utf8NamesRoundTripAndCharactersOutsideTheCodePageAreRefused) {
+  nwsim_dir dir;
+  dir.build(small_network);
+  dir.build("mkdir FS1 \"SYS:PUBLIC\\Müller Ä ½\"\n");
+  const std::string listing = dir.show("FS1");
+  EXPECT_NE(listing.find(" \"Müller Ä ½\" owner (none)\n"), std::string::npos) << listing;
+  // The same name finds the entry again.
+  const run_result found = dir.run({"show", "FS1", "SYS:PUBLIC\\Müller Ä ½"});
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string character;
+    std::string word;
+  } refusals[] = {
+      {{"mkdir", "FS1", "SYS:PUBLIC\\€uro"}, "€", "SYS:PUBLIC\\€uro"},
+      {{"grant", "FS1", "SYS:PUBLIC", "CN=Zoë Kőrös.O=Acme", "R"}, "ő", "CN=Zoë Kőrös.O=Acme"},
+  };
+  for (const auto& r : refusals) {
+    const run_result refused = dir.run(r.arguments);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.err, "nwsim: character \"" + r.character + "\" in \"" + r.word +
+                               "\" is not in code page 437\n");
+  }
+  const run_result scripted = dir.run({"script", "-"}, "mkdir FS1 SYS:ok\nmkdir FS1 SYS:€\n");
+  EXPECT_EQ(scripted.exit_code, 2);
+  EXPECT_EQ(scripted.err, "nwsim: line 2: character \"€\" in \"SYS:€\" is not in code page 437\n");
+  EXPECT_EQ(dir.show("FS1"), listing);
+}
+
+// ---- scripts -----------------------------------------------------------------------------
+
+TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {
+  nwsim_dir dir;
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+
+  const std::string script =
+      "server add FS2\n"
+      "mkdir FS1 SYS:NEW -p --owner CN=Admin.O=Acme\n"
+      "grant FS1 SYS:NEW CN=Staff.O=Acme RF\n"
+      "revoke FS1 SYS:PUBLIC [Public]\n"
+      "irm FS1 SYS:PUBLIC R\n"
+      "owner FS1 SYS:PUBLIC CN=Admin.O=Acme\n"
+      "busy FS1 \"SYS:PUBLIC\\Long name dir\\report.txt\" off\n"
+      "primary none\n"
+      "client unloaded\n"
+      "mkdir FS1 SYS:NO\\SUCH\\PARENT\n";
+  testsupport::write_file(dir.path() / "change.txt", script);
+  const run_result failed = dir.run({"script", "change.txt"});
+  EXPECT_EQ(failed.exit_code, 1);
+  ASSERT_TRUE(failed.err.starts_with("nwsim: line 10: ")) << failed.err;
+  EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
+
+  EXPECT_EQ(dir.show("FS1"), before);
+  EXPECT_EQ(dir.run({"show", "FS2"}).exit_code, 1);
+  // The same script without its last line goes through.
+  testsupport::write_file(dir.path() / "change.txt", script.substr(0, script.rfind("mkdir")));
+  EXPECT_EQ(dir.run({"script", "change.txt"}).exit_code, 0);
+  EXPECT_NE(dir.show("FS1"), before);
+}
+
+TEST(NwsimScript, AScriptThatBeginsWithInitAndFailsLeavesNoHalfBuiltNetwork) {
+  nwsim_dir dir;
+  const run_result fresh =
+      dir.run({"script", "-"}, "init\nserver add FS1\nvolume add FS1 SYS\nattach NOSUCH\n");
+  EXPECT_EQ(fresh.exit_code, 1);
+  EXPECT_TRUE(fresh.err.starts_with("nwsim: line 4: ")) << fresh.err;
+  EXPECT_FALSE(fs::exists(dir.file()));
+  // Nothing else was left beside it either.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  // With --force over an existing network the old one stays as it was.
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+  const run_result forced = dir.run({"script", "-"}, "init --force\nserver add FS9\nbogus words\n");
+  EXPECT_EQ(forced.exit_code, 2);
+  EXPECT_EQ(forced.err, "nwsim: line 3: unknown command \"bogus\"\n");
+  EXPECT_EQ(dir.show("FS1"), before);
+
+  // Succeeding, it replaces the old network.
+  dir.build("init --force\nserver add FS9\n");
+  EXPECT_EQ(dir.run({"show", "FS1"}).exit_code, 1);
+  EXPECT_EQ(dir.show("FS9"), "server FS9 (NDS, not attached)\n");
+}
+
+TEST(NwsimScript, ErrorsNameTheirLine) {
+  nwsim_dir dir;
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+  const struct {
+    std::string script;
+    int exit_code;
+    std::string error;  // the whole standard error; empty: only the prefix is checked
+    std::string prefix;
+  } cases[] = {
+      {"# comment\n\n   \nbogus FS1\n", 2, "nwsim: line 4: unknown command \"bogus\"\n", ""},
+      {"mkdir FS1 SYS:A\r\nmkdir FS1 \"SYS:B\r\n", 2, "nwsim: line 2: unterminated double quote\n",
+       ""},
+      {"mkdir FS1 SYS:A\ninit\n", 2,
+       "nwsim: line 2: init can only be the first command of a script\n", ""},
+      {"script other.txt\n", 2, "nwsim: line 1: a script cannot run another script\n", ""},
+      {"mkdir FS1 SYS:A\n  # indented comment\ngrant FS1 SYS:A CN=Admin.O=Acme RX\n", 2,
+       "nwsim: line 3: grant: bad rights \"RX\" (use letters of SRWCEMFA, or - for none) "
+       "(usage: nwsim grant SERVER PATH NAME RIGHTS)\n",
+       ""},
+      {"mkdir FS1 SYS:A\nmkdir FS1 SYS:A\n", 1, "", "nwsim: line 2: "},
+      {"grant NOSUCH SYS:PUBLIC CN=Admin.O=Acme R\n", 1, "nwsim: line 1: no server NOSUCH\n", ""},
+      {"mkdir FS1 SYS:A\ngrant FS1 SYS:A CN=Nobody.O=Acme R\n", 1, "", "nwsim: line 2: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const run_result result = dir.run({"script", "-"}, c.script);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.err, c.error);
+    } else {
+      EXPECT_TRUE(result.err.starts_with(c.prefix)) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(dir.show("FS1"), before);
+  }
+}
+
+TEST(NwsimScript, MissingScriptFileIsOneLine) {
+  nwsim_dir dir;
+  dir.build(small_network);
+  const run_result result = dir.run({"script", "absent.txt"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.err.starts_with("nwsim: cannot read script absent.txt: ")) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+}
+
+// ---- command-line errors ----------------------------------------------------------------
+
+TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
+  nwsim_dir dir;
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string error;  // empty: only one line with the prefix is checked
+  } cases[] = {
+      {{}, 2, "nwsim: no command given (nwsim help lists the commands)\n"},
+      {{"bogus"}, 2, "nwsim: unknown command \"bogus\" (nwsim help lists the commands)\n"},
+      {{"server"}, 2, "nwsim: unknown command \"server\" (nwsim help lists the commands)\n"},
+      {{"--verbose", "show", "FS1"},
+       2,
+       "nwsim: unknown option --verbose (nwsim help lists the commands)\n"},
+      {{"--network"}, 2, "nwsim: --network needs a file name\n"},
+      {{"server", "add"},
+       2,
+       "nwsim: server add: missing argument (usage: nwsim server add NAME [--bindery])\n"},
+      {{"attach", "FS1", "FS2"},
+       2,
+       "nwsim: attach: unexpected argument \"FS2\" (usage: nwsim attach NAME)\n"},
+      {{"mkdir", "FS1", "SYS:X", "--color"},
+       2,
+       "nwsim: mkdir: unknown option --color (usage: nwsim mkdir SERVER PATH [-p] "
+       "[--attr LIST] [--owner NAME] [--irm RIGHTS])\n"},
+      {{"mkdir", "FS1", "SYS:X", "--attr", "HX"},
+       2,
+       "nwsim: mkdir: bad attribute list \"HX\" (use letters of H S R A, as HS or H,S) "
+       "(usage: nwsim mkdir SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS])\n"},
+      {{"busy", "FS1", "SYS:PUBLIC", "yes"},
+       2,
+       "nwsim: busy: expected on or off, not \"yes\" (usage: nwsim busy SERVER PATH on|off)\n"},
+      {{"client", "maybe"},
+       2,
+       "nwsim: client: expected loaded or unloaded, not \"maybe\" "
+       "(usage: nwsim client loaded|unloaded)\n"},
+      {{"fault", "add", "FS1", "NWAddTrustee"},
+       2,
+       "nwsim: fault add: --code CODE is required (usage: nwsim fault add SERVER|client "
+       "OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE [--times N])\n"},
+      {{"fault", "add", "FS1", "NWAddTrustees", "--code", "0x8801"}, 2, ""},
+      {{"fault", "add", "client", "get-primary", "--code", "0"}, 2, ""},
+      {{"fault", "add", "client", "get-primary", "--code", "1", "--times", "0"}, 2, ""},
+      {{"object", "add", "--server", "FS1", "JOHN"}, 2, ""},
+      {{"object", "id", "FS1", "CN=Admin.O=Acme", "12"}, 2, ""},
+      {{"grant", "FS1", "SYS:PUBLIC", "CN=Admin.O=Acme", "--id", "0x1", "R"}, 2, ""},
+      {{"show", "NOSUCH"}, 1, "nwsim: no server NOSUCH\n"},
+      {{"show", "FS1", "SYS:NOSUCH"}, 1, ""},
+      {{"show", "FS1", "VOL9:"}, 1, ""},
+      {{"mkdir", "FS2", "SYS:X"}, 1, ""},
+      {{"grant", "FS1", "SYS:PUBLIC", "CN=Nobody.O=Acme", "R"}, 1, ""},
+      {{"revoke", "FS1", "SYS:PUBLIC", "CN=Admin.O=Acme"}, 1, ""},
+      {{"attach", "FS1"}, 1, ""},
+      {{"server", "add", "FS1"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const std::string& word : c.arguments) label += word + " ";
+    SCOPED_TRACE(label);
+    const run_result result = dir.run(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.err, c.error);
+    } else {
+      EXPECT_TRUE(result.err.starts_with("nwsim: ")) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+    if (c.arguments.empty() || c.arguments[0] != "show") {
+      EXPECT_EQ(result.out, "");
+    }
+  }
+  EXPECT_EQ(dir.show("FS1"), before);
+}
+
+TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
+  nwsim_dir dir;
+  // Missing: every command but init says so and makes nothing.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"show", "FS1"}, std::vector<std::string>{"server", "add", "FS1"},
+        std::vector<std::string>{"script", "-"}}) {
+    const run_result result = dir.run(arguments, "server add FS1\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(
+        result.err.starts_with("nwsim: network file " + dir.file().string() + " does not exist"))
+        << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+    EXPECT_FALSE(fs::exists(dir.file()));
+  }
+
+  // A text file, another program's SQLite database, and a damaged network.
+  testsupport::temp_dir other;
+  run_request sqlite;
+  sqlite.program = "/usr/bin/sqlite3";
+  sqlite.arguments = {(other / "other.db").string(),
+                      "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep me');"};
+  ASSERT_EQ(testsupport::run(sqlite).exit_code, 0);
+  const std::string foreign_database = testsupport::read_file(other / "other.db");
+
+  nwsim_dir healthy;
+  healthy.build(small_network);
+  std::string damaged = testsupport::read_file(healthy.file());
+  ASSERT_GT(damaged.size(), 4096u);
+  // The header survives; the rest of the first page (the schema) does not.
+  for (size_t i = 100; i < 4096; ++i) damaged[i] = '\x55';
+
+  const struct {
+    std::string label;
+    std::string bytes;
+  } files[] = {
+      {"text", "server add FS1\nthis is not a network\n"},
+      {"other database", foreign_database},
+      {"damaged network", damaged},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.label);
+    testsupport::write_file(dir.file(), f.bytes);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"show", "FS1"}, std::vector<std::string>{"server", "add", "FS2"},
+          std::vector<std::string>{"init"}}) {
+      const run_result result = dir.run(arguments);
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_TRUE(result.err.starts_with("nwsim: ")) << result.err;
+      EXPECT_NE(result.err.find(dir.file().string()), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+      if (arguments[0] != "init") {
+        EXPECT_TRUE(result.err.ends_with("; it was left untouched\n")) << result.err;
+      }
+      EXPECT_EQ(testsupport::read_file(dir.file()), f.bytes);
+    }
+    fs::remove(dir.file());
+  }
+}
+
+// ---- the network file's location ------------------------------------------------------
+
+TEST(NwsimLocation, OptionWinsOverTheVariableWhichWinsOverHome) {
+  testsupport::temp_dir home;
+  const auto nwsim = [&](std::vector<std::string> arguments, bool with_variable) {
+    run_request request;
+    request.program = "nwsim";
+    request.arguments = std::move(arguments);
+    request.environment["HOME"] = home.path().string();
+    if (with_variable) {
+      request.environment["NWSIM_NETWORK"] = (home / "variable.db").string();
+    } else {
+      request.unset = {"NWSIM_NETWORK"};
+    }
+    return testsupport::run(request);
+  };
+  ASSERT_EQ(nwsim({"script", "-"}, false).exit_code, 1);
+  ASSERT_EQ(nwsim({"init"}, false).exit_code, 0);
+  EXPECT_TRUE(fs::exists(home / ".nwsim" / "network.db"));
+  ASSERT_EQ(nwsim({"init"}, true).exit_code, 0);
+  EXPECT_TRUE(fs::exists(home / "variable.db"));
+  const std::string option_file = (home / "option.db").string();
+  ASSERT_EQ(nwsim({"--network", option_file, "init"}, true).exit_code, 0);
+  ASSERT_EQ(nwsim({"--network=" + option_file, "server", "add", "OPT"}, true).exit_code, 0);
+  EXPECT_EQ(nwsim({"--network", option_file, "show", "OPT"}, true).exit_code, 0);
+  EXPECT_EQ(nwsim({"show", "OPT"}, true).exit_code, 1);
+  EXPECT_EQ(nwsim({"show", "OPT"}, false).exit_code, 1);
+  // init refuses an existing network without --force.
+  const run_result again = nwsim({"--network", option_file, "init"}, true);
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(nwsim({"--network", option_file, "show", "OPT"}, true).exit_code, 0);
+}
+
+// ---- help --------------------------------------------------------------------------------
+
+TEST(NwsimHelp, ListsEveryCommandForm) {
+  nwsim_dir dir;
+  const run_result help = dir.run({"help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  const std::string forms[] = {
+      "init [--tree NAME] [--context CTX] [--force]",
+      "client loaded|unloaded",
+      "client unicode present|missing",
+      "client context CTX",
+      "server add NAME [--bindery]",
+      "attach NAME",
+      "detach NAME",
+      "primary NAME|none",
+      "volume add SERVER VOL [--long]",
+      "object add NAME [--class CLASS]",
+      "object add --server SERVER NAME --type user|group|0xNNNN",
+      "object id SERVER NAME 0xHHHHHHHH",
+      "mkdir SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]",
+      "mkfile SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS]",
+      "grant SERVER PATH NAME RIGHTS",
+      "revoke SERVER PATH NAME",
+      "owner SERVER PATH NAME",
+      "irm SERVER PATH RIGHTS",
+      "busy SERVER PATH on|off",
+      "fault add SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE "
+      "[--times N]",
+      "fault clear [SERVER|client]",
+      "show SERVER [PATH]",
+      "script FILE|-",
+  };
+  for (const std::string& form : forms) {
+    EXPECT_NE(help.out.find("\n  " + form + "\n"), std::string::npos) << form;
+  }
+  for (const std::string operation : {"client-init", "NWInitUnicodeTables", "connection-by-name",
+                                      "NWScanForTrustees", "open-file"}) {
+    EXPECT_NE(help.out.find(" " + operation), std::string::npos) << operation;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The command line of nwsim.
+#include "cli.h"
+
+#include "commands.h"
+#include "network.h"
+#include "words.h"
+
+namespace {
+
+int report(std::FILE* err, const command_result& result) {
+  if (result.exit_code != exit_success) {
+    std::string text = result.error_is_utf8 ? result.error : cp437_text(result.error);
+    // An error is one line even when it quotes a word that held a line end.
+    for (char& c : text) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    const std::string line = "nwsim: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), err);
+  }
+  return result.exit_code;
+}
+
+command_result utf8_usage_error(std::string error) {
+  command_result result = usage_error(std::move(error));
+  result.error_is_utf8 = true;
+  return result;
+}
+
+// Reads "--network FILE" or "--network=FILE" before the command.
+bool read_network_option(const std::vector<std::string>& words, size_t& index,
+                         network_context& network, command_result& result) {
+  bool given = false;
+  while (index < words.size() && words[index].starts_with("--")) {
+    const std::string& word = words[index];
+    std::string value;
+    if (word == "--network") {
+      if (index + 1 == words.size()) {
+        result = utf8_usage_error("--network needs a file name");
+        return false;
+      }
+      value = words[index + 1];
+      index += 2;
+    } else if (word.starts_with("--network=")) {
+      value = word.substr(10);
+      index += 1;
+    } else {
+      result = utf8_usage_error("unknown option " + word + " (nwsim help lists the commands)");
+      return false;
+    }
+    if (given) {
+      result = utf8_usage_error("--network given twice");
+      return false;
+    }
+    if (value.empty()) {
+      result = utf8_usage_error("--network needs a file name");
+      return false;
+    }
+    given = true;
+    network.path = value;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& words, std::FILE* out, std::FILE* err) {
+  network_context network;
+  size_t index = 0;
+  command_result result;
+  if (!read_network_option(words, index, network, result)) return report(err, result);
+  const std::vector<std::string> command_words(words.begin() + static_cast<long>(index),
+                                               words.end());
+  if (command_words.empty()) {
+    return report(err, utf8_usage_error("no command given (nwsim help lists the commands)"));
+  }
+  size_t consumed = 0;
+  const command_entry* entry = find_command(command_words, consumed);
+  if (entry == nullptr) {
+    return report(err, utf8_usage_error("unknown command \"" + command_words[0] +
+                                        "\" (nwsim help lists the commands)"));
+  }
+  std::vector<std::string> arguments(command_words.begin() + static_cast<long>(consumed),
+                                     command_words.end());
+  // A script's file name is a name of this system, not of the network.
+  std::string error;
+  if (entry->use != network_use::own && !words_to_cp437(arguments, error)) {
+    return report(err, utf8_usage_error(error));
+  }
+  result = run_command(*entry, network, arguments, out);
+  std::fflush(out);
+  return report(err, result);
+}

@@ -1,0 +1,258 @@
+// The command table, the dispatcher's look-up, and `nwsim help`.
+#include "commands.h"
+
+#include <array>
+
+#include "admin.h"
+#include "handlers.h"
+
+namespace {
+
+constexpr std::array<command_entry, 24> commands = {{
+    {"init", "[--tree NAME] [--context CTX] [--force]",
+     "a new, empty network: client loaded, unicode tables present, name context CTX "
+     "(default [Root]); --force replaces an existing file",
+     network_use::creates, run_init},
+    {"client", "loaded|unloaded", "whether the workstation's NetWare client is loaded",
+     network_use::changes, run_client},
+    {"client unicode", "present|missing", "whether the workstation's unicode tables are there",
+     network_use::changes, run_client_unicode},
+    {"client context", "CTX", "the workstation's NDS name context ([Root] or a name from the root)",
+     network_use::changes, run_client_context},
+    {"server add", "NAME [--bindery]", "an NDS server of the tree, or a 3.1x bindery server",
+     network_use::changes, run_server_add},
+    {"attach", "NAME",
+     "attach the workstation to a server (the first attachment becomes the primary connection "
+     "when there is none)",
+     network_use::changes, run_attach},
+    {"detach", "NAME", "detach the workstation from a server", network_use::changes, run_detach},
+    {"primary", "NAME|none", "make the connection to NAME the primary one, or leave none",
+     network_use::changes, run_primary},
+    {"volume add", "SERVER VOL [--long]",
+     "a volume with its root directory; --long loads the LONG name space", network_use::changes,
+     run_volume_add},
+    {"object add", "NAME [--class CLASS]",
+     "an NDS object by its full name (class by its leftmost type when not given: CN User, "
+     "OU Organizational Unit, O Organization)",
+     network_use::changes, run_object_add},
+    {"object add", "--server SERVER NAME --type user|group|0xNNNN",
+     "an object of a bindery server's bindery", network_use::changes, run_object_add},
+    {"object id", "SERVER NAME 0xHHHHHHHH", "pin the ID that NAME has on SERVER",
+     network_use::changes, run_object_id},
+    {"mkdir", "SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]",
+     "a directory; -p makes missing parents too", network_use::changes, run_mkdir},
+    {"mkfile", "SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS]",
+     "a file in an existing directory", network_use::changes, run_mkfile},
+    {"grant", "SERVER PATH NAME RIGHTS",
+     "make NAME a trustee with RIGHTS, or replace its rights; --id 0xHHHHHHHH in place of "
+     "NAME grants to an ID that names no object",
+     network_use::changes, run_grant},
+    {"revoke", "SERVER PATH NAME", "remove the trustee NAME", network_use::changes, run_revoke},
+    {"owner", "SERVER PATH NAME",
+     "set the owner; --id 0xHHHHHHHH in place of NAME sets it by ID (0x00000000: no owner)",
+     network_use::changes, run_owner},
+    {"irm", "SERVER PATH RIGHTS", "set the inherited rights mask", network_use::changes, run_irm},
+    {"busy", "SERVER PATH on|off",
+     "mark the entry in use (changing its entry information then fails with 0x898E) or free",
+     network_use::changes, run_busy},
+    {"fault add", "SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE [--times N]",
+     "make OPERATION fail with CODE on calls to SERVER (or of the client), only for paths "
+     "matching GLOB or about one object ID when given, N times or always",
+     network_use::changes, run_fault_add},
+    {"fault clear", "[SERVER|client]",
+     "remove every fault, or only those of one server or of the client", network_use::changes,
+     run_fault_clear},
+    {"show", "SERVER [PATH]", "list the server's volumes, or the tree at PATH (layout below)",
+     network_use::reads, run_show},
+    {"script", "FILE|-", "run the commands of FILE (- for standard input) as one change (below)",
+     network_use::own, run_script},
+    {"help", "", "this text", network_use::none, run_help},
+}};
+
+// Words of an entry's name: "server add" has two.
+size_t name_words(std::string_view name) {
+  size_t count = 1;
+  for (const char c : name) count += c == ' ' ? 1 : 0;
+  return count;
+}
+
+bool name_matches(std::string_view name, const std::vector<std::string>& words) {
+  size_t index = 0;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find(' ', start);
+    if (end == std::string_view::npos) end = name.size();
+    if (index >= words.size() || words[index] != name.substr(start, end - start)) return false;
+    ++index;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The text as lines of at most 78 columns, each starting with indent.
+std::string wrapped(std::string_view text, std::string_view indent) {
+  std::string out;
+  std::string line(indent);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > 78) {
+      out += line + "\n";
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+constexpr std::string_view help_head =
+    "Usage: nwsim [--network FILE] COMMAND ...\n"
+    "\n"
+    "nwsim builds, changes and shows the emulated NetWare network that QVSAVE and\n"
+    "QVLOAD run against. The network is one file: FILE when --network is given,\n"
+    "else the file NWSIM_NETWORK names, else $HOME/.nwsim/network.db.\n"
+    "\n"
+    "Commands:\n";
+
+constexpr std::string_view help_tail =
+    "\n"
+    "Words are separated by blanks; a word in double quotes may hold blanks\n"
+    "(mkdir FS1 \"SYS:PUBLIC\\Long name\"), and a backslash is an ordinary character.\n"
+    "Text is UTF-8; a character that code page 437 lacks is refused. The words\n"
+    "client and none, in lower case, stand for the client and for no primary\n"
+    "connection; write servers of those names in upper case.\n"
+    "\n"
+    "Values:\n"
+    "  PATH      VOLUME:DIR\\...\\NAME by long (or DOS) names, / accepted for \\;\n"
+    "            VOLUME: alone is the volume's root\n"
+    "  NAME      on an NDS server an NDS name, typed (CN=Admin.OU=IT.O=Acme) or\n"
+    "            typeless (Admin.IT.Acme), always read from the root; on a bindery\n"
+    "            server a bindery name. [Supervisor] and [Public] (SUPERVISOR on a\n"
+    "            bindery server) are the two objects every server has\n"
+    "  RIGHTS    letters of S R W C E M F A (RWF, srwcemfa), or - for none\n"
+    "  LIST      attribute letters H S R A (hidden, system, read-only, archive),\n"
+    "            together (HS) or with commas (H,S)\n"
+    "  CODE      a completion code, hexadecimal (0x899C) or signed decimal (-601)\n"
+    "  GLOB      a path pattern by DOS names, VOLUME:DIR\\NAME without a backslash\n"
+    "            after the colon; * (also across backslashes) and ?, case ignored\n"
+    "  N         a whole number of 1 or more\n"
+    "  0xHHHHHHHH  an object ID, its four bytes as the server delivers them,\n"
+    "            first byte first (the supervisor is 0x00000001)\n"
+    "\n"
+    "Fault operations (OPERATION):\n";
+
+constexpr std::string_view help_end =
+    "\n"
+    "Scripts: script FILE runs one command per line, written as on the command\n"
+    "line without nwsim and --network. Blank lines and lines whose first non-blank\n"
+    "character is # are skipped. The whole script is one change: when a line\n"
+    "fails, nothing of the script is applied and the error reads\n"
+    "\"line N: MESSAGE\". A script may begin with init; the new network then\n"
+    "reaches its file only when every line succeeded (with --force an older file\n"
+    "stays as it was until then). init and script cannot stand on a later line.\n"
+    "\n"
+    "show prints one line for the server,\n"
+    "  server NAME (NDS|bindery, connection N|not attached)\n"
+    "then, without PATH, for each volume a line\n"
+    "  volume VOL: (LONG name space|DOS name space only)\n"
+    "followed by its tree; with PATH, only the tree at PATH. The tree has one\n"
+    "line per entry, depth first, each directory's contents in creation order:\n"
+    "  K ATTR IRM DOSPATH \"LONG NAME\" [busy ]owner OWNER\n"
+    "K is D for a directory and F for a file; ATTR the letters H S R A in that\n"
+    "order, - for each attribute not set; IRM the letters S R W C E M F A, - for\n"
+    "each right the mask blocks; DOSPATH the path by DOS names (VOL: for the\n"
+    "root, whose long name is \"\"); busy when the entry is in use; OWNER the\n"
+    "owner's name, (none), or (unknown 0xHHHHHHHH) for an ID that names no\n"
+    "object. Each trustee of the entry follows on a line of its own, indented by\n"
+    "four blanks:\n"
+    "      RIGHTS NAME\n"
+    "RIGHTS the letters S R W C E M F A, - for each right not held, and NAME as\n"
+    "for OWNER. Names are shown as the network's read of them: NDS names typed\n"
+    "and from the root, bindery names in upper case.\n"
+    "\n"
+    "Exit codes: 0 done; 1 the command could not be carried out (a missing,\n"
+    "foreign or damaged network file, which is then left untouched, an unknown\n"
+    "server, path or object, a refused change); 2 the command was not understood\n"
+    "(unknown command or option, missing or extra words, a malformed value, a\n"
+    "character outside code page 437). Every error is one line on standard error,\n"
+    "beginning \"nwsim: \". A script ends with the code of its failing line.\n";
+
+}  // namespace
+
+std::span<const command_entry> command_table() {
+  return commands;
+}
+
+const command_entry* find_command(const std::vector<std::string>& words, size_t& consumed) {
+  const command_entry* best = nullptr;
+  consumed = 0;
+  for (const command_entry& entry : commands) {
+    const size_t length = name_words(entry.name);
+    if (length > consumed && name_matches(entry.name, words)) {
+      best = &entry;
+      consumed = length;
+    }
+  }
+  return best;
+}
+
+std::string command_usage(const command_entry& entry) {
+  std::string usage = "usage: nwsim " + std::string(entry.name);
+  if (!entry.synopsis.empty()) usage += " " + std::string(entry.synopsis);
+  return usage;
+}
+
+std::string help_text() {
+  std::string text(help_head);
+  for (const command_entry& entry : commands) {
+    text += "  " + std::string(entry.name);
+    if (!entry.synopsis.empty()) text += " " + std::string(entry.synopsis);
+    text += "\n";
+    text += wrapped(entry.help, "      ");
+  }
+  text += help_tail;
+  std::string line = " ";
+  for (const std::string_view operation : fault_operation_names()) {
+    if (line.size() + 1 + operation.size() > 78) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += " " + std::string(operation);
+  }
+  text += line + "\n";
+  text += help_end;
+  return text;
+}
+
+command_result run_help(command_call& call) {
+  parsed_arguments parsed;
+  command_result result;
+  if (!parse_call(call, {}, 0, 0, parsed, result)) return result;
+  const std::string text = help_text();
+  std::fwrite(text.data(), 1, text.size(), call.out);
+  return succeeded();
+}
+
+bool parse_call(const command_call& call, std::span<const option_spec> options,
+                size_t min_positional, size_t max_positional, parsed_arguments& parsed,
+                command_result& result) {
+  std::string error;
+  if (parse_arguments(call.arguments, options, min_positional, max_positional, parsed, error)) {
+    return true;
+  }
+  result = call_usage_error(call, error);
+  return false;
+}
+
+command_result call_usage_error(const command_call& call, const std::string& error) {
+  return usage_error(std::string(call.command.name) + ": " + error + " (" +
+                     command_usage(call.command) + ")");
+}
+
+command_result from_admin(const admin_result& answer) {
+  return answer.ok() ? succeeded() : failed(answer.error);
+}

@@ -1,0 +1,63 @@
+// The handlers of nwsim's command table, and what they share: reading a
+// call's words against the command's options, and turning the network's
+// answers into command results.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "admin.h"
+#include "arguments.h"
+#include "commands.h"
+#include "network.h"
+
+// Splits the call's words by its options and positional counts; on a
+// mistake sets result to a usage error naming the command and its synopsis.
+bool parse_call(const command_call& call, std::span<const option_spec> options,
+                size_t min_positional, size_t max_positional, parsed_arguments& parsed,
+                command_result& result);
+
+// A usage error that adds the command's synopsis to the text.
+command_result call_usage_error(const command_call& call, const std::string& error);
+
+// ok: success; otherwise a failure with the network's one line.
+command_result from_admin(const admin_result& answer);
+
+// The open network of a call (the dispatcher opened it).
+inline network_store& store_of(command_call& call) {
+  return *call.network.store;
+}
+
+// init's options, shared with the script runner (a script may begin with it).
+bool parse_init_call(const command_call& call, init_options& options, command_result& result);
+
+// Workstation, servers, volumes and objects.
+command_result run_init(command_call& call);
+command_result run_client(command_call& call);
+command_result run_client_unicode(command_call& call);
+command_result run_client_context(command_call& call);
+command_result run_server_add(command_call& call);
+command_result run_attach(command_call& call);
+command_result run_detach(command_call& call);
+command_result run_primary(command_call& call);
+command_result run_volume_add(command_call& call);
+command_result run_object_add(command_call& call);
+command_result run_object_id(command_call& call);
+
+// Directories, files, trustees and entry information.
+command_result run_mkdir(command_call& call);
+command_result run_mkfile(command_call& call);
+command_result run_grant(command_call& call);
+command_result run_revoke(command_call& call);
+command_result run_owner(command_call& call);
+command_result run_irm(command_call& call);
+command_result run_busy(command_call& call);
+
+// Faults.
+command_result run_fault_add(command_call& call);
+command_result run_fault_clear(command_call& call);
+
+// Reading, scripts and help.
+command_result run_show(command_call& call);
+command_result run_script(command_call& call);
+command_result run_help(command_call& call);

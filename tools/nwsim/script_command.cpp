@@ -1,0 +1,166 @@
+// script: a file of commands applied as one change, or not at all.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "handlers.h"
+#include "words.h"
+
+namespace {
+
+bool read_script(const std::string& name, std::string& text, std::string& error) {
+  if (name == "-") {
+    std::ostringstream all;
+    all << std::cin.rdbuf();
+    text = all.str();
+    return true;
+  }
+  std::ifstream file(name, std::ios::binary);
+  if (!file) {
+    error = "cannot read script " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    error = "cannot read script " + name;
+    return false;
+  }
+  return true;
+}
+
+// A line that holds nothing to run: blank, or a comment.
+bool is_skipped(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+command_result at_line(size_t number, command_result result) {
+  result.error = "line " + std::to_string(number) + ": " + result.error;
+  return result;
+}
+
+command_result utf8_usage_error(std::string error) {
+  command_result result = usage_error(std::move(error));
+  result.error_is_utf8 = true;
+  return result;
+}
+
+// The script's network: made by a first line of init, else the existing one;
+// then one transaction for every line. A failing init is its line's error; a
+// network that cannot be opened is the script's.
+command_result open_for_script(network_context& network, const command_entry& first,
+                               const std::vector<std::string>& arguments, size_t number,
+                               std::FILE* out) {
+  if (first.use == network_use::creates) {
+    const command_call call{network, first, arguments, out};
+    init_options options;
+    command_result result;
+    if (!parse_init_call(call, options, result)) return at_line(number, result);
+    std::string error;
+    network.store = admin_create(network.path, options, error);
+    if (!network.store) {
+      result = failed(error);
+      result.error_is_utf8 = true;
+      return at_line(number, result);
+    }
+  } else {
+    const command_result opened = open_existing(network);
+    if (opened.exit_code != exit_success) return opened;
+  }
+  const admin_result begun = admin_begin(*network.store);
+  if (!begun.ok()) {
+    network.store.reset();
+    return failed(begun.error);
+  }
+  return succeeded();
+}
+
+// Undoes the script: the transaction, and a network it was making.
+void abandon(network_context& network) {
+  if (!network.store) return;
+  admin_rollback(*network.store);
+  network.store.reset();
+}
+
+}  // namespace
+
+command_result run_script(command_call& call) {
+  parsed_arguments parsed;
+  command_result result;
+  if (!parse_call(call, {}, 1, 1, parsed, result)) return result;
+  std::string text;
+  std::string error;
+  if (!read_script(parsed.positional[0], text, error)) {
+    result = failed(error);
+    result.error_is_utf8 = true;
+    return result;
+  }
+
+  network_context& network = call.network;
+  bool first = true;
+  size_t number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (is_skipped(line)) continue;
+
+    std::vector<std::string> words;
+    if (!split_words(line, words, error)) {
+      abandon(network);
+      return at_line(number, utf8_usage_error(error));
+    }
+    size_t consumed = 0;
+    const command_entry* entry = find_command(words, consumed);
+    if (entry == nullptr) {
+      abandon(network);
+      return at_line(number, utf8_usage_error("unknown command \"" + words[0] + "\""));
+    }
+    std::vector<std::string> arguments(words.begin() + static_cast<long>(consumed), words.end());
+    if (!words_to_cp437(arguments, error)) {
+      abandon(network);
+      return at_line(number, utf8_usage_error(error));
+    }
+    if (entry->use == network_use::own) {
+      abandon(network);
+      return at_line(number, usage_error("a script cannot run another script"));
+    }
+    if (!first && entry->use == network_use::creates) {
+      abandon(network);
+      return at_line(number, usage_error("init can only be the first command of a script"));
+    }
+    if (first) {
+      first = false;
+      result = open_for_script(network, *entry, arguments, number, call.out);
+      if (result.exit_code != exit_success) return result;
+      if (entry->use == network_use::creates) continue;
+    }
+    command_call line_call{network, *entry, arguments, call.out};
+    result = entry->handler(line_call);
+    if (result.exit_code != exit_success) {
+      abandon(network);
+      return at_line(number, result);
+    }
+  }
+
+  // A script without commands still checks that the network is there.
+  if (first) {
+    result = open_existing(network);
+    if (result.exit_code != exit_success) return result;
+  } else {
+    const admin_result committed = admin_commit(*network.store);
+    if (!committed.ok()) {
+      abandon(network);
+      return failed(committed.error);
+    }
+  }
+  return close_network(network);
+}
