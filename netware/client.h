@@ -35,6 +35,10 @@ using nw_context = int32_t;
 // corrupt or the client is unloaded. Fault: client-init.
 nw_code nw_init_client();
 
+// Closes the network that nw_init_client opened and forgets the process's
+// context and directory handles; the next nw_init_client starts afresh.
+void nw_shutdown_client();
+
 struct nw_locale {
   int country_code = 1;
   int code_page = 437;
@@ -146,10 +150,10 @@ nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
 // ---- directory entries -------------------------------------------------------
 
 struct nw_entry_info {
-  uint32_t sequence = 0;  // the entry's search sequence (for NWSetDirEntryInfo)
-  uint8_t attributes = 0; // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 dir, 0x20 archive
-  std::string name;       // DOS 8.3 name
-  nw_object_id owner{};   // 00 00 00 00 when the entry has no owner
+  uint32_t sequence = 0;   // the entry's search sequence (for NWSetDirEntryInfo)
+  uint8_t attributes = 0;  // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 dir, 0x20 archive
+  std::string name;        // DOS 8.3 name
+  nw_object_id owner{};    // 00 00 00 00 when the entry has no owner
   uint16_t inherited_rights = 0x01FB;
   uint32_t size = 0;
 };
@@ -166,8 +170,8 @@ constexpr uint32_t nw_change_irm = 0x1000;
 // is the entry's own sequence for NWSetDirEntryInfo. 0x89FF when nothing
 // matches, 0x899B for a bad handle. Fault: NWScanDirEntryInfo.
 nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
-                           uint16_t search_attributes, uint32_t& sequence,
-                           std::string_view pattern, nw_entry_info& info);
+                           uint16_t search_attributes, uint32_t& sequence, std::string_view pattern,
+                           nw_entry_info& info);
 
 // Writes owner (change bit 0x0010) and inherited rights mask (0x1000) of the
 // entry with that sequence in the directory of handle. 0x898E when the entry
@@ -182,7 +186,11 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
 nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::string_view path,
                      int from_name_space, int to_name_space, std::string& name);
 
-// Creates one directory (its parent must exist). Fault: create-directory.
+// Creates one directory (its parent must exist) with a valid 8.3 name, which
+// is also its long name; no owner and the inherited rights mask 0x01FB (the
+// rights mask argument is not used). 0x8992 when the name exists there,
+// 0x899C for a missing parent or a name that is not 8.3. One transaction.
+// Fault: create-directory.
 nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle,
                             std::string_view path, uint8_t rights_mask);
 
@@ -192,6 +200,7 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
 // attribute byte, modification time and date, size and 8.3 name.
 struct find_record {
   uint64_t search_state[4] = {};
+  std::string search_path;  // the search's VOLUME:DIR\PATTERN, kept for find_next
   uint8_t attributes = 0;
   uint16_t time = 0;
   uint16_t date = 0;
@@ -201,12 +210,17 @@ struct find_record {
 
 // Searches VOLUME:DIR\PATTERN on the primary connection. attributes: 0
 // plain files (read-only and archive included); 0x02 adds hidden, 0x04
-// system, 0x10 directories. Returns 0 and the first / next match, non-zero
-// when there is none (or the directory does not exist).
-// Faults: find-first, find-next.
+// system, 0x10 directories. Returns 0 and the first / next match in the
+// directory's creation order, non-zero when there is none (0x89FF; also when
+// the directory does not exist) or without a primary connection (0x8831).
+// Each record holds its own search, so searches may be nested; a search
+// stays on the server it started on. Faults: find-first, find-next (their
+// path is the search's VOLUME:DIR\PATTERN).
 int find_first(std::string_view path_pattern, uint16_t attributes, find_record& record);
 int find_next(find_record& record);
 
 // Whether a file VOLUME:PATH can be opened for reading on the primary
-// connection (opened and closed at once). 0 when it can. Fault: open-file.
+// connection (opened and closed at once). 0 when it can; 0x899C when no file
+// is there (a directory is not a file), 0x8831 without a primary connection.
+// Fault: open-file.
 int open_for_reading(std::string_view path);

@@ -37,6 +37,10 @@ struct fault_call {
   int64_t server = 0;                 // 0: no particular server
   std::string_view path;              // empty: the call has no path
   std::optional<uint32_t> object_id;  // the ID the call is about, if any
+
+  fault_call(std::string_view operation_name, int64_t server_id = 0,
+             std::string_view call_path = {}, std::optional<uint32_t> id = std::nullopt)
+      : operation(operation_name), server(server_id), path(call_path), object_id(id) {}
 };
 
 // 0 when no fault applies to the call; otherwise the first matching fault's

@@ -1,0 +1,220 @@
+// The client's start, locale, unicode tables, NDS context and names, and
+// connections. See client.h.
+#include <sqlite3.h>
+
+#include "client_state.h"
+#include "nds_names.h"
+
+namespace {
+
+bool read_workstation_int(const char* column_sql, int64_t& value) {
+  network_store* store = client_store();
+  if (store == nullptr) return false;
+  statement_use use(store_statement(*store, column_sql));
+  if (!use || step(use.statement) != 1) return false;
+  value = column_int(use.statement, 0);
+  return true;
+}
+
+nw_code check_context(nw_context context) {
+  if (client_store() == nullptr) return nw_client_not_loaded;
+  if (context != 0 || !client_state().context_open) return nds_invalid_context;
+  return nw_success;
+}
+
+}  // namespace
+
+// ---- process state ------------------------------------------------------------------
+
+client_process_state& client_state() {
+  static client_process_state state;
+  return state;
+}
+
+network_store* client_store() {
+  return client_state().store.get();
+}
+
+nw_code client_fault(const fault_call& call) {
+  network_store* store = client_store();
+  if (store == nullptr) return 0;
+  return fire_fault(*store, client_state().faults, call);
+}
+
+nw_code connection_server(nw_connection connection, server_record& server) {
+  network_store* store = client_store();
+  if (store == nullptr) return nw_client_not_loaded;
+  const int found = find_server_by_connection(*store, connection, server);
+  if (found < 0) return nw_store_failure;
+  if (found == 0) return nw_invalid_connection;
+  return nw_success;
+}
+
+nw_code primary_server(server_record& server) {
+  int64_t primary = 0;
+  if (client_store() == nullptr) return nw_client_not_loaded;
+  if (!read_workstation_int("SELECT primary_connection FROM workstation WHERE id = 1", primary)) {
+    return nw_store_failure;
+  }
+  if (primary == 0) return nw_no_primary_connection;
+  const nw_code code = connection_server(static_cast<nw_connection>(primary), server);
+  return code == nw_invalid_connection ? nw_no_primary_connection : code;
+}
+
+void nw_shutdown_client() {
+  client_process_state& state = client_state();
+  state.store.reset();
+  state.faults = fault_cache{};
+  state.context_open = false;
+  state.name_context.clear();
+  state.handles = {};
+}
+
+// ---- client, locale, unicode tables -----------------------------------------------------
+
+nw_code nw_init_client() {
+  nw_shutdown_client();
+  std::string error;
+  network_handle store = open_network(default_network_path(), error);
+  if (!store) return nw_client_not_loaded;
+  client_state().store = std::move(store);
+  if (const nw_code code = client_fault({"client-init"}); code != 0) {
+    nw_shutdown_client();
+    return code;
+  }
+  int64_t loaded = 0;
+  if (!read_workstation_int("SELECT client_loaded FROM workstation WHERE id = 1", loaded) ||
+      loaded == 0) {
+    nw_shutdown_client();
+    return nw_client_not_loaded;
+  }
+  return nw_success;
+}
+
+nw_code nw_get_locale(nw_locale& locale) {
+  if (client_store() == nullptr) return nw_client_not_loaded;
+  if (const nw_code code = client_fault({"locale"}); code != 0) return code;
+  int64_t country = 0;
+  int64_t code_page = 0;
+  if (!read_workstation_int("SELECT country_code FROM workstation WHERE id = 1", country) ||
+      !read_workstation_int("SELECT code_page FROM workstation WHERE id = 1", code_page)) {
+    return nw_store_failure;
+  }
+  locale.country_code = static_cast<int>(country);
+  locale.code_page = static_cast<int>(code_page);
+  return nw_success;
+}
+
+nw_code NWInitUnicodeTables(int country_code, int code_page) {
+  if (client_store() == nullptr) return nw_client_not_loaded;
+  if (const nw_code code = client_fault({"NWInitUnicodeTables"}); code != 0) return code;
+  int64_t present = 0;
+  int64_t country = 0;
+  int64_t page = 0;
+  if (!read_workstation_int("SELECT unicode_present FROM workstation WHERE id = 1", present) ||
+      !read_workstation_int("SELECT country_code FROM workstation WHERE id = 1", country) ||
+      !read_workstation_int("SELECT code_page FROM workstation WHERE id = 1", page)) {
+    return nw_store_failure;
+  }
+  if (present == 0 || country != country_code || page != code_page) {
+    return nw_unicode_tables_missing;
+  }
+  return nw_success;
+}
+
+void NWFreeUnicodeTables() {}
+
+// ---- NDS context and names -------------------------------------------------------------------
+
+nw_context NWDSCreateContext() {
+  if (client_store() == nullptr) return nds_context_creation;
+  if (const nw_code code = client_fault({"NWDSCreateContext"}); code != 0) return code;
+  network_store& store = *client_store();
+  statement_use use(store_statement(store, "SELECT context FROM workstation WHERE id = 1"));
+  if (!use || step(use.statement) != 1) return nds_context_creation;
+  client_state().name_context = column_text(use.statement, 0);
+  client_state().context_open = true;
+  return 0;
+}
+
+nw_code NWDSFreeContext(nw_context context) {
+  if (const nw_code code = check_context(context); code != 0) return code;
+  client_state().context_open = false;
+  client_state().name_context.clear();
+  return nw_success;
+}
+
+nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
+  if (const nw_code code = check_context(context); code != 0) return code;
+  if (const nw_code code = client_fault({"NWDSGetContext"}); code != 0) return code;
+  if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
+  value = client_state().name_context;
+  return nw_success;
+}
+
+nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
+  if (const nw_code code = check_context(context); code != 0) return code;
+  if (const nw_code code = client_fault({"NWDSSetContext"}); code != 0) return code;
+  if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
+  std::string canonical;
+  if (const nw_code code = nds_canonicalize_context(value, canonical); code != 0) return code;
+  client_state().name_context = std::move(canonical);
+  return nw_success;
+}
+
+nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::string& canonical) {
+  if (const nw_code code = check_context(context); code != 0) return code;
+  if (const nw_code code = client_fault({"NWDSCanonicalizeName"}); code != 0) return code;
+  return nds_canonicalize(name, client_state().name_context, canonical);
+}
+
+// ---- connections -------------------------------------------------------------------------------
+
+nw_code nw_connection_by_name(std::string_view server_name, nw_connection& connection) {
+  network_store* store = client_store();
+  if (store == nullptr) return nw_client_not_loaded;
+  server_record server;
+  const int found = find_server(*store, server_name, server);
+  if (found < 0) return nw_store_failure;
+  if (const nw_code code = client_fault({"connection-by-name", found == 1 ? server.id : 0});
+      code != 0) {
+    return code;
+  }
+  if (found == 0 || server.connection == 0) return nw_not_attached;
+  connection = server.connection;
+  return nw_success;
+}
+
+nw_code nw_get_primary_connection(nw_connection& connection) {
+  if (client_store() == nullptr) return nw_client_not_loaded;
+  server_record server;
+  const nw_code located = primary_server(server);
+  if (const nw_code code = client_fault({"get-primary", located == 0 ? server.id : 0}); code != 0) {
+    return code;
+  }
+  if (located != 0) return located;
+  connection = server.connection;
+  return nw_success;
+}
+
+nw_code nw_set_primary_connection(nw_connection connection) {
+  network_store* store = client_store();
+  if (store == nullptr) return nw_client_not_loaded;
+  server_record server;
+  const nw_code attached = connection_server(connection, server);
+  if (const nw_code code = client_fault({"set-primary", attached == 0 ? server.id : 0});
+      code != 0) {
+    return code;
+  }
+  if (attached != 0) return attached;
+  store_transaction transaction(*store);
+  if (!transaction.ok()) return nw_store_failure;
+  {
+    statement_use use(
+        store_statement(*store, "UPDATE workstation SET primary_connection = ? WHERE id = 1"));
+    if (!use) return nw_store_failure;
+    bind_int(use.statement, 1, connection);
+    if (step(use.statement) != 0) return nw_store_failure;
+  }
+  return transaction.commit() ? nw_success : nw_store_failure;
+}
