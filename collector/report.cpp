@@ -1,0 +1,220 @@
+#include "report.h"
+
+#include <string>
+
+#include "clock.h"
+#include "owner_irm_file.h"
+#include "trustee_file.h"
+
+namespace {
+
+// A summary text that goes to the console and, with -r, to the report.
+void both(collector_run& run, std::string_view text, int colour) {
+  show(run, text, colour);
+  report(run, text);
+}
+
+// before + count + noun + its ending + after, as in
+// "     -- Total of %ld assignment%s found.\n".
+std::string count_line(std::string_view before, int32_t count, std::string_view noun,
+                       std::string_view after) {
+  std::string text(before);
+  text += std::to_string(count);
+  text += noun;
+  text += plural_s(count);
+  text += after;
+  return text;
+}
+
+}  // namespace
+
+void write_report_header(collector_run& run) {
+  const run_options& o = run.options;
+  dos_text_file& file = run.streams.ReportFile;
+  file.write("# ");
+  file.write(collector_program_name);
+  file.write(" ");
+  file.write(collector_version_text);
+  file.write("\n");
+  file.printf("# File (%.*s) created on %s at %s.\n", static_cast<int>(report_file_name.size()),
+              report_file_name.data(), date_text().c_str(), time_text(1).c_str());
+  file.printf("# Source server <%s>\n", o.server_name.c_str());
+  file.write(o.bindery_mode ? "[S]Bindery_Mode\n" : "[S]NDS_Mode\n");
+  if (o.long_names) file.write("[L]EnableLongNameSupport\n");
+  file.write("#\n");
+  file.write(o.scan_dirs ? "# Directories were scanned.\n"
+                         : "# NOTE: No directories were scanned.\n");
+  file.write(o.scan_files ? "# Files were scanned.\n" : "# NOTE: No files were scanned.\n");
+  file.write("#\n");
+  const std::string set_line = format_text("# *** Data Set #%d ***\n#\n\n\n", run.set_number);
+  file.write(set_line);
+  show(run, set_line, 7);
+  if (o.zap_mode) {
+    file.write("################################\n");
+    file.write("###  The  following trustee  ###\n");
+    file.write("### assignments were cleared ###\n");
+    file.write("################################\n");
+    file.write("#\n\n");
+  }
+  if (o.search_mode) {
+    file.write("\n\n");
+    file.write(" Reporting directory/file trustee ");
+    file.printf("information for [%s].\n", o.SearchName.c_str());
+    file.printf(" Starting path is [%s/%s]\n\n", o.server_name.c_str(), run.start_path.c_str());
+  } else {
+    file.write(" Reading ");
+    file.write("File Trustee information from ");
+    file.printf("[%s/%s]\n into [%.*s].\n\n", o.server_name.c_str(), run.start_path.c_str(),
+                static_cast<int>(trustee_file_name.size()), trustee_file_name.data());
+  }
+}
+
+void write_report_owner_irm_line(collector_run& run) {
+  const run_options& o = run.options;
+  run.streams.ReportFile.printf(" Reading %s %s information into [%.*s].\n\n",
+                                o.save_ownership ? "Ownership" : "", o.save_irm ? "IRM" : "",
+                                static_cast<int>(owner_irm_file_name.size()),
+                                owner_irm_file_name.data());
+}
+
+void write_report_abort_trailer(collector_run& run) {
+  run.streams.ReportFile.write("\n\n ** Process aborted by user. ");
+  run.streams.ReportFile.write("Data may be incomplete **\n\n");
+}
+
+void write_run_summary(collector_run& run) {
+  const run_options& o = run.options;
+  const run_counters& c = run.counters;
+  const data_set_entry& set = run.data_sets[static_cast<std::size_t>(run.set_number - 1)];
+  output_streams& files = run.streams;
+
+  both(run,
+       format_text("\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data Set #%d)\n\n",
+                   run.set_number),
+       7);
+  both(run,
+       format_text(" Starting path: [%s/%s%s].\n", o.server_name.c_str(), set.volume.c_str(),
+                   set.path.c_str()),
+       7);
+  if (o.long_names) both(run, " *** Long name support enabled.\n", 7);
+  std::string scanned = " *** Scanned";
+  if (o.scan_dirs) scanned += " directories";
+  if (o.scan_files) {
+    if (o.scan_dirs) scanned += " and";
+    scanned += " files";
+  }
+  scanned += ".\n\n";
+  both(run, scanned, 7);
+
+  const std::string directory_total = directories_scanned_text(c.dirs_scanned);
+  const std::string file_total = files_scanned_text(c.files_scanned);
+  const std::string directory_trustees = directories_with_trustees_text(c.dirs_with_trustees);
+  const std::string file_trustees = files_with_trustees_text(c.files_with_trustees);
+  const std::string error_line = count_line("-- ", c.clear_errors, " error", " encountered.");
+
+  // The console part.
+  show(run, directory_total + "\n", 7);
+  if (!o.search_mode) {
+    show(run, "     " + directory_trustees + "\n", 7);
+    show(run, count_line("     -- Total of ", c.dir_assignments, " assignment", " found.\n"), 7);
+    show(run, count_line("     -- ", c.dir_scan_errors, " error", " encountered.\n\n"), 7);
+  }
+  show(run, file_total + "\n", 7);
+  if (o.save_irm || o.save_ownership)
+    write_owner_irm_trailer(files.OwnerIRMFile, c.dirs_scanned, c.owner_irm_dir_errors,
+                            c.files_scanned, c.owner_irm_file_errors);
+  if (!o.search_mode) {
+    show(run, "     " + file_trustees + "\n", 7);
+    show(run, count_line("     -- Total of ", c.file_assignments, " assignment", " found.\n"), 7);
+    show(run, count_line("     -- ", c.file_scan_errors, " error", " encountered.\n\n"), 7);
+    if (o.zap_mode) {
+      show(run,
+           count_line("Total of ", c.assignments_cleared, " trustee assignment", " cleared.\n"),
+           14);
+      show(run, "     " + error_line + "\n", 14);
+      show(run,
+           format_text("Refer to [%.*s] for more info.\n\n",
+                       static_cast<int>(report_file_name.size()), report_file_name.data()),
+           14);
+    }
+  } else {
+    show(run, count_line("     -- Total of ", c.object_assignments, " assignment", " found.\n\n\n"),
+         7);
+    show(run, "     " + error_line + "\n", 7);
+  }
+
+  // The report part.
+  if (o.report_on) {
+    report(run, "\n " + directory_total + "\n");
+    if (!o.search_mode) {
+      report(run, "     " + directory_trustees + "\n");
+      report(run, count_line("     -- Total of ", c.dir_assignments, " assignment", " found.\n"));
+      report(run, count_line("     -- ", c.dir_scan_errors, " error", " encountered.\n\n"));
+    }
+    report(run, " " + file_total + "\n");
+    if (o.search_mode) {
+      report(run,
+             count_line("     -- Total of ", c.object_assignments, " assignment", " found.\n\n"));
+      report(run, "     " + error_line + "\n");
+    } else {
+      report(run, "     " + file_trustees + "\n");
+      report(run, count_line("     -- Total of ", c.file_assignments, " assignment", " found.\n"));
+      report(run, count_line("     -- ", c.file_scan_errors, " error", " encountered.\n\n"));
+      if (o.zap_mode) {
+        report(run, count_line(" Total of ", c.assignments_cleared, " trustee assignment",
+                               " cleared.\n"));
+        report(run, "     " + error_line + "\n");
+      }
+    }
+    show(run,
+         format_text("\nReport file [%.*s] generated.\n", static_cast<int>(report_file_name.size()),
+                     report_file_name.data()),
+         10);
+  }
+
+  if (o.no_trustee_scan) {
+    for (std::string_view line : no_scan_box_lines) {
+      show(run, line, 14);
+      if (files.TrusteeFile.is_open()) files.TrusteeFile.write(line);
+      report(run, line);
+    }
+  } else {
+    both(run,
+         format_text(" [%.*s] file generated for trustees data.\n",
+                     static_cast<int>(trustee_file_name.size()), trustee_file_name.data()),
+         10);
+  }
+
+  if (o.save_irm || o.save_ownership) {
+    std::string line =
+        format_text(" [%.*s] file generated for ", static_cast<int>(owner_irm_file_name.size()),
+                    owner_irm_file_name.data());
+    if (o.save_irm) line += "IRM";
+    if (o.save_irm && o.save_ownership) line += " and ";
+    if (o.save_ownership) line += "Ownership";
+    line += " data.\n";
+    both(run, line, 10);
+    both(run,
+         count_line("     -- ", c.owner_irm_dir_errors, " error",
+                    " encountered during directory scan.\n"),
+         10);
+    both(run,
+         count_line("     -- ", c.owner_irm_file_errors, " error",
+                    " encountered during file scan.\n"),
+         10);
+  }
+
+  if (!o.search_mode) {
+    run_totals totals;
+    totals.dirs_scanned = c.dirs_scanned;
+    totals.dirs_with_trustees = c.dirs_with_trustees;
+    totals.dir_assignments = c.dir_assignments;
+    totals.files_scanned = c.files_scanned;
+    totals.files_with_trustees = c.files_with_trustees;
+    totals.file_assignments = c.file_assignments;
+    totals.assignments_cleared = c.assignments_cleared;
+    write_trustee_trailer(files.TrusteeFile, totals, o.zap_mode);
+    if (o.zap_mode) show(run, "     " + error_line + "\n\n", 12);
+    report(run, "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n");
+  }
+}

@@ -1,0 +1,21 @@
+// The collector's report file QVSAVE.RPT (its header, the OWNER.IRM line,
+// the abort trailer) and the run summary that closes a data set on the
+// console, in the report, and in the trailers of TRUSTEE.DAT and OWNER.IRM.
+#pragma once
+
+#include "run_state.h"
+
+// The report header, right after the report is opened; its data-set line
+// also goes to the console.
+void write_report_header(collector_run& run);
+
+// " Reading Ownership IRM information into [OWNER.IRM]." and an empty line,
+// right after OWNER.IRM is opened.
+void write_report_owner_irm_line(collector_run& run);
+
+// The report's notice of a walk aborted by the user.
+void write_report_abort_trailer(collector_run& run);
+
+// The run summary, after the walk: console, report, and the trailers of
+// the data files that are open (or the -t box in TRUSTEE.DAT).
+void write_run_summary(collector_run& run);

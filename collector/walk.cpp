@@ -1,0 +1,100 @@
+#include "walk.h"
+
+#include "console.h"
+#include "keyboard.h"
+#include "long_path.h"
+#include "owner_irm_scan.h"
+#include "run_control.h"
+#include "trustee_scan.h"
+
+namespace {
+
+constexpr uint16_t directory_attribute = 0x10;
+
+// A path that does not fit the item buffer is never cut into another path:
+// the entry is left out, once, with a line that names it.
+void report_too_long(collector_run& run, std::string_view path, bool directory) {
+  std::string text = directory ? " *** Directory path too long, not entered: ["
+                               : " *** File path too long, not scanned: [";
+  text += path;
+  text += "]\n";
+  show(run, text, 12);
+  report(run, text);
+  ++(directory ? run.counters.dir_scan_errors : run.counters.file_scan_errors);
+}
+
+void take_pending_abort(collector_run& run) {
+  if (abort_requested()) end_run(run, 1);
+}
+
+}  // namespace
+
+int32_t walk_tree(collector_run& run, std::string& dir, std::string_view pattern,
+                  uint16_t attributes, directory_step on_directory, file_step on_file) {
+  if (dir.size() > item_path_limit) {
+    report_too_long(run, dir, true);
+    return 0;
+  }
+  const std::size_t dir_length = dir.size();
+  const uint16_t file_attributes = attributes & 0x06;
+  if (on_directory) on_directory(run, dir);
+
+  find_record found;
+  if (on_file) {
+    dir += pattern;
+    int status = find_first(dir, file_attributes, found);
+    dir.resize(dir_length);
+    for (; status == 0; status = find_next(found)) on_file(run, dir, found);
+  }
+
+  int32_t count = 0;
+  dir += "*.*";
+  int status = find_first(dir, directory_attribute, found);
+  dir.resize(dir_length);
+  for (; status == 0; status = find_next(found)) {
+    if (!(found.attributes & directory_attribute)) {
+      ++count;
+      continue;
+    }
+    if (!found.name.empty() && found.name.front() == '.') continue;
+    // The path grows in place for the subtree and is cut back after it.
+    dir += found.name;
+    dir += '\\';
+    count += walk_tree(run, dir, pattern, attributes, on_directory, on_file);
+    dir.resize(dir_length);
+  }
+  return count;
+}
+
+void per_directory_step(collector_run& run, const std::string& dir) {
+  take_pending_abort(run);
+  const run_options& o = run.options;
+  if (o.scan_dirs) ++run.counters.dirs_scanned;
+  run.item.item_is_directory = true;
+  run.item.item_path = dir;
+  if (o.save_irm || o.save_ownership) scan_owner_irm(run, dir, "*");
+  if (!o.no_trustee_scan) scan_trustees(run);
+}
+
+void per_file_step(collector_run& run, const std::string& dir, const find_record& found) {
+  take_pending_abort(run);
+  const run_options& o = run.options;
+  if (!o.scan_files) return;
+  if (dir.size() + found.name.size() > item_path_limit) {
+    std::string path = dir;
+    path += found.name;
+    report_too_long(run, path, false);
+    return;
+  }
+  run.item.item_is_directory = false;
+  run.item.item_path = dir;
+  run.item.item_path += found.name;
+  if (o.debug_flag) {
+    std::string& echo = run.item.long_path_buffer;
+    echo = run.item.item_path;
+    if (o.long_names) long_path(run, run.item.item_path, echo);
+    plain_printf("     <%s>\n", echo.c_str());
+  }
+  if (o.save_irm || o.save_ownership) scan_owner_irm(run, dir, found.name);
+  if (!o.no_trustee_scan) scan_trustees(run);
+}

@@ -1,0 +1,184 @@
+// QVSAVE's command line, banner, usage text, ZAP access code and the
+// session failures as a run shows them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "collector_e2e_support.h"
+
+namespace {
+
+using collector_test::collector_fixture;
+
+const std::string banner =
+    "\nQVSAVE Version 3.12\n"
+    "(Get Filesystem Trustee Information in NDS mode)\n"
+    "\n";
+
+const std::string usage =
+    "Usage:  QVSAVE -dh? -v volname -p dirpath "
+    "-s server [-n objectname] ...\n\n"
+    "      -i = save IRM info\n"
+    "      -b = use bindery mode                     -n  = objectname to report on\n"
+    "      -r = generate report file                 -a  = append to report file\n"
+    "      -o = save file onwership                  -t  = do NOT scan trustees\n"
+    "      -p = directory path (default is PUBLIC)   -xF = exclude file scan\n"
+    "      -s = server name (REQUIRED)               -xD = exclude directory scan\n"
+    "      -v = volume name (default is SYS:)        -l  = enable long name support\n"
+    " -h / -? = this message (please see doc for more details)\n\n"
+    "Examples:\n"
+    "          QVSAVE -s Server1\n"
+    "will get the trsutee info of SYS:PUBLIC "
+    "on Server1 \n"
+    "and save TO file <TRUSTEE>\n\n"
+    "          QVSAVE -s Server2 -p TEST -v DATA\n"
+    "will get the trustee info of DATA:TEST "
+    "on Server2 \n"
+    "and save TO file <TRUSTEE>";
+
+const std::string no_server = "Must specify a server name [-s].\n";
+
+const std::string one_server_network =
+    "init\n"
+    "server add FS1\n"
+    "attach FS1\n"
+    "volume add FS1 SYS\n"
+    "mkdir FS1 SYS:PUBLIC\n";
+
+TEST(CollectorCommandLine, ErrorsLeadToTheUsageTextAndExitZero) {
+  collector_fixture net;
+  net.build(one_server_network);
+  struct usage_case {
+    std::vector<std::string> arguments;
+    std::string before_banner;  // the option messages
+    bool server_missing;
+  };
+  const usage_case cases[] = {
+      {{}, "", true},
+      {{"-s", "**"}, "", true},
+      {{"-s", "  "}, "Missing name for -s parameter.\n", true},
+      {{"-s", "fs1", "-v", ""}, "Missing name for -v parameter.\n", false},
+      {{"-s", "fs1", "-p", " "}, "Missing name for -p parameter.\n", false},
+      {{"-s", "fs1", "-n", ""}, "Missing name for -n parameter.\n", false},
+      {{"-s", "fs1", "-x", "Q"}, "Unknown option [F/D] for -X parameter.\n", false},
+      {{"-s", std::string(58, 'S')}, "Missing name for -s parameter.\n", true},
+      {{"-s", "fs1", "-p", std::string(256, 'P')}, "Missing name for -p parameter.\n", false},
+      {{"-s", "fs1", "-h"}, "", false},
+      {{"-s", "fs1", "-?"}, "", false},
+      {{"-s", "fs1", "-P", "PUBLIC"}, "", false},
+      {{"-s", "fs1", "-N", "Admin"}, "", false},
+      {{"-s", "fs1", "-z"}, "", false},
+  };
+  for (const usage_case& c : cases) {
+    testsupport::run_result r = net.qvsave(c.arguments);
+    std::string label;
+    for (const std::string& a : c.arguments) label += a.substr(0, 10) + " ";
+    EXPECT_EQ(r.exit_code, 0) << label;
+    EXPECT_EQ(testsupport::visible(r.out),
+              testsupport::visible(c.before_banner + banner + (c.server_missing ? no_server : "") +
+                                   usage))
+        << label;
+    EXPECT_FALSE(net.has_file("TRUSTEE.DAT")) << label;
+  }
+}
+
+TEST(CollectorCommandLine, WithoutTheClientEvenTheUsageTextFails) {
+  collector_fixture net;
+  net.build(one_server_network + "client unloaded\n");
+  testsupport::run_result r = net.qvsave({"-?"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n");
+}
+
+TEST(CollectorCommandLine, SessionFailuresEndTheRunWithOne) {
+  struct session_case {
+    std::string script;
+    std::vector<std::string> arguments;
+    std::string expected;  // what the output must hold after the banner
+  };
+  const session_case cases[] = {
+      {"client unicode missing\n", {"-s", "fs1"}, "Please make sure you have the unicode files "},
+      {"",
+       {"-s", "fs9"},
+       "Cannot get connection handle information.\n"
+       "Make sure you have a connection to server [FS9]\n"},
+      {"fault add client NWDSCreateContext --code -328\n",
+       {"-s", "fs1"},
+       "Error in NWDSCreateContext: 0xfeb8 (-328)\n"},
+      {"fault add client get-primary --code 0x8831\n",
+       {"-s", "fs1"},
+       "Cannot GET PrimaryConnectionID information.\n"},
+  };
+  for (const session_case& c : cases) {
+    collector_fixture net;
+    net.build(one_server_network + c.script);
+    testsupport::run_result r = net.qvsave(c.arguments);
+    EXPECT_EQ(r.exit_code, 1) << c.script;
+    EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    EXPECT_FALSE(net.has_file("TRUSTEE.DAT")) << c.script;
+  }
+}
+
+TEST(CollectorCommandLine, StartPathAndSearchNameAreChecked) {
+  collector_fixture net;
+  net.build(one_server_network);
+  testsupport::run_result r = net.qvsave({"-s", "fs1", "-p", "NOWHERE"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("NWAllocTemporaryDirectoryHandle failed: 0x899c (35228)\n"
+                       "Check for valid path specification.\n"
+                       "[SYS:NOWHERE] is invalid. Exiting ...\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(net.has_file("TRUSTEE.DAT"));
+
+  r = net.qvsave({"-s", "fs1", "-n", "CN=.Bad"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("Please ensure [CN=.Bad] is a valid NDS object.\n"), std::string::npos)
+      << r.out;
+}
+
+TEST(CollectorCommandLine, NoneAsVolumeOrPathSkipsTheSet) {
+  collector_fixture net;
+  net.build(one_server_network);
+  for (const char* option : {"-v", "-p"}) {
+    testsupport::run_result r = net.qvsave({"-s", "fs1", option, "(*none*)", "-r", "-o"});
+    EXPECT_EQ(r.exit_code, 0) << option;
+    EXPECT_FALSE(net.has_file("TRUSTEE.DAT"));
+    EXPECT_FALSE(net.has_file("QVSAVE.RPT"));
+    EXPECT_FALSE(net.has_file("OWNER.IRM"));
+  }
+}
+
+TEST(CollectorCommandLine, ZapCodeRefusedUnlessItMatchesTheSetting) {
+  collector_fixture net;
+  net.build(one_server_network + "grant FS1 SYS:PUBLIC [Public] RF\n");
+  struct refusal_case {
+    std::string setting;
+    std::string keys;
+  };
+  const refusal_case cases[] = {
+      {"2468", "1357\r"},
+      {"", "2468\r"},        // no setting: nothing unlocks ZAP
+      {"24680", "24680\r"},  // not four digits
+      {"2468", "\x1b"},
+  };
+  for (const refusal_case& c : cases) {
+    testsupport::run_result r = net.qvsave({"-s", "fs1", "-Z"}, c.keys, c.setting);
+    EXPECT_EQ(r.exit_code, 1) << c.keys;
+    EXPECT_EQ(r.out.rfind("*** WARNING ***   Activating CLEAR ALL TRUSTEE option!\n", 0), 0u);
+    const std::string tail = "\n\nInvalid password! Operation aborted.\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    if (!c.setting.empty()) {
+      EXPECT_EQ(r.out.find(c.setting), std::string::npos);
+    }
+    EXPECT_FALSE(net.has_file("TRUSTEE.DAT"));
+  }
+  // Nothing was removed.
+  EXPECT_NE(net.nwsim({"show", "FS1", "SYS:PUBLIC"}).out.find("[Public]"), std::string::npos);
+}
+
+}  // namespace
