@@ -1,0 +1,22 @@
+// The restorer's command line, banner and usage text.
+#pragma once
+
+#include "run_state.h"
+
+// The longest server name the run accepts (NetWare's own names are shorter).
+constexpr std::size_t server_name_limit = 51;
+
+// Scans the options into options (which must hold the start values) and
+// returns the number of reasons for the usage text (0: the run can go on,
+// unless no server was named). "Missing name for -s parameter" is printed
+// plainly when it is met.
+int scan_command_line(int argc, char* argv[], run_options& options);
+
+// The banner, in colour 12.
+void show_banner(restore_run& run);
+
+// "Must specify a server name [-s]." in colour 12.
+void show_missing_server(restore_run& run);
+
+// The usage text, in colour 10.
+void show_usage(restore_run& run);

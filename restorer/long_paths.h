@@ -1,0 +1,53 @@
+// Long-name paths of the data files and the 8.3 paths of the client.
+//
+// After "[L]EnableLongNameSupport" the collector writes every path it could
+// convert in its long form (VOL:\Long directory\Long file name), while the
+// client's operations take 8.3 paths. These functions find, on the target
+// server, the entry a long-name path designates and give its 8.3 path. A long
+// name is never taken for the 8.3 name of another entry (a long name
+// "reportfi.txt" and the 8.3 name REPORTFI.TXT of "Report file.txt" may
+// stand in one directory): on a volume with the LONG name space each
+// component is matched against long names only; on a volume without it the
+// collector wrote 8.3 names, and they are matched as such.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "client.h"
+
+// What is known of the directories searched so far in a pass: for each 8.3
+// directory path, the 8.3 names of its entries by long name and by 8.3 name
+// (upper case).
+struct long_path_cache {
+  struct listing {
+    std::unordered_map<std::string, std::string> by_long_name;
+    std::unordered_map<std::string, std::string> by_short_name;
+    bool long_name_space = true;  // false: the volume has no LONG name space
+  };
+  std::unordered_map<std::string, listing> directories;
+};
+
+struct short_path {
+  bool parent_found = false;  // the directory that holds the entry exists
+  bool found = false;         // the entry exists
+  std::string parent;         // 8.3 path of that directory, when parent_found
+  std::string path;           // 8.3 path of the entry, when found
+  std::string name;           // the entry's own name as the path gives it
+};
+
+// The 8.3 path of the entry that long_path (VOL:\A\B or VOL:A\B) designates
+// on the server of connection; the directory searches go through the
+// workstation's file system on the primary connection, which is that
+// server's. The volume root (VOL: or VOL:\) is found as "VOL:" with no
+// parent.
+short_path find_short_path(nw_connection connection, long_path_cache& cache,
+                           std::string_view long_path);
+
+// Forgets what is known of the directory at parent (an 8.3 path), after an
+// entry was created in it.
+void forget_directory(long_path_cache& cache, std::string_view parent);
+
+// The 8.3 path of the entry called name in the 8.3 directory path parent.
+std::string join_path(std::string_view parent, std::string_view name);

@@ -1,0 +1,107 @@
+#include "pass_support.h"
+
+#include "client.h"
+#include "console.h"
+#include "keyboard.h"
+#include "record_reader.h"
+#include "run_control.h"
+
+void show_progress(restore_run& run, std::string_view mark, int colour) {
+  if (!run.options.debug_flag && !run.options.report_on) show(run, mark, colour);
+}
+
+std::string path_refusal(std::string_view path) {
+  if (field_too_long(path))
+    return format_text(" *** Record refused: path longer than %zu characters.\n",
+                       record_field_limit);
+  if (path.find_first_of("*?") != std::string_view::npos)
+    return format_text(" *** Record refused: wildcard in path [%.*s].\n",
+                       static_cast<int>(path.size()), path.data());
+  return {};
+}
+
+std::string name_refusal(std::string_view name, std::string_view what) {
+  if (!field_too_long(name)) return {};
+  return format_text(" *** Record refused: %.*s longer than %zu characters.\n",
+                     static_cast<int>(what.size()), what.data(), record_field_limit);
+}
+
+void show_refusal(restore_run& run, std::string_view refusal) {
+  show_and_record(run, refusal, 12);
+}
+
+void warn_bindery_keyword(restore_run& run, std::string_view file_name) {
+  show_and_record(run, "\nWARNING: ", 14);
+  show_and_record(run, "Bindery_Mode keyword found in ", 12);
+  show_and_record(
+      run, format_text("data file (%.*s)\n", static_cast<int>(file_name.size()), file_name.data()),
+      12);
+  show_and_record(run, "but -B flag not used!!\n", 12);
+  show(run, "\nPress a key to continue ", 12);
+  show(run, "or ESC to abort... ", 12);
+  wait_any_key();
+}
+
+void set_line_echo(restore_run& run, data_file_reader& reader, const bool* to_report) {
+  reader.echo = nullptr;
+  if (!run.options.debug_flag) return;
+  restore_run* const echo_run = &run;
+  reader.echo = [echo_run, to_report](int number, const std::string& text) {
+    const std::string line = format_text("[Line # %d] = <%s>\n", number, text.c_str());
+    plain_write(line);
+    if (to_report && *to_report) record_line(*echo_run, line);
+  };
+}
+
+bool split_path(std::string_view path, std::string& parent, std::string& name) {
+  const std::size_t backslash = path.rfind('\\');
+  const std::size_t colon = path.rfind(':');
+  if (backslash != std::string_view::npos) {
+    parent = std::string(path.substr(0, backslash));
+    name = std::string(path.substr(backslash + 1));
+    return true;
+  }
+  if (colon != std::string_view::npos) {
+    parent = std::string(path.substr(0, colon + 1));
+    name = std::string(path.substr(colon + 1));
+    return true;
+  }
+  parent.clear();
+  name = std::string(path);
+  return false;
+}
+
+record_target resolve_target(restore_run& run, long_path_cache* cache, std::string_view path) {
+  record_target target;
+  if (!cache) {
+    target.path = std::string(path);
+    split_path(path, target.parent, target.name);
+    return target;
+  }
+  const short_path found = find_short_path(run.session.connection, *cache, path);
+  target.found = found.found;
+  if (found.found) {
+    target.path = found.path;
+    target.parent_found = split_path(found.path, target.parent, target.name);
+    return target;
+  }
+  target.parent_found = found.parent_found;
+  if (found.parent_found) {
+    target.parent = found.parent;
+    target.name = found.name;
+    target.path = join_path(found.parent, found.name);
+  }
+  return target;
+}
+
+nw_code create_missing_directory(restore_run& run, long_path_cache* cache,
+                                 std::string_view record_path, record_target& target) {
+  if (!target.parent_found) return nw_no_more_entries;
+  const nw_code code = nw_create_directory(run.session.connection, 0, target.path, 0xFF);
+  if (code != nw_success || !cache) return code;
+  forget_directory(*cache, target.parent);
+  record_target created = resolve_target(run, cache, record_path);
+  if (created.found) target = created;
+  target.found = true;
+  return code;
+}

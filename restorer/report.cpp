@@ -1,0 +1,142 @@
+#include "report.h"
+
+#include "clock.h"
+#include "console.h"
+#include "run_control.h"
+
+namespace {
+
+constexpr int data_set_number = 1;
+
+// "         *** %ld error%s." ends a made line on the same console line.
+void show_errors(restore_run& run, int32_t errors, const char* line_end) {
+  show_and_record(run, error_count_text(errors) + line_end, 14);
+}
+
+void write_trustee_block(restore_run& run) {
+  const run_options& options = run.options;
+  const restore_counters& counters = run.counters;
+  if (options.no_trustee) {
+    show_and_record(run,
+                    " *** The -t (NoTrustee) option was specified.\n"
+                    "     No trustee assignments made.\n",
+                    7);
+    show_and_record(run, " (or no TrusteeFile filename was found for this set.)\n", 7);
+    return;
+  }
+  show_and_record(run, format_text(" Using data from [%s]:\n", options.trustee_file_name.c_str()),
+                  7);
+  show_and_record(run,
+                  format_text("      Out of %ld trustee assignments for directories found:\n",
+                              static_cast<long>(counters.dir_trustees_found)),
+                  7);
+  show_and_record(run,
+                  format_text("          -- %ld trustee assignments made.",
+                              static_cast<long>(counters.dir_trustees_made)),
+                  7);
+  show_errors(run, counters.dir_trustees_found - counters.dir_trustees_made, ".\n\n");
+  show_and_record(run,
+                  format_text("      Out of %ld trustee assignments for files found:\n",
+                              static_cast<long>(counters.file_trustees_found)),
+                  7);
+  show_and_record(run,
+                  format_text("          -- %ld trustee assignments made.",
+                              static_cast<long>(counters.file_trustees_made)),
+                  7);
+  show_errors(run, counters.file_trustees_found - counters.file_trustees_made, ".\n");
+}
+
+// One group of the owner and IRM block: directories or files.
+void write_entry_group(restore_run& run, const char* kind_words, int32_t found, int32_t irm_made,
+                       int32_t owners_made) {
+  const run_options& options = run.options;
+  show_and_record(run,
+                  format_text("      Out of %ld IRM/Ownership assignments for %s found:\n",
+                              static_cast<long>(found), kind_words),
+                  7);
+  show_and_record(
+      run,
+      format_text("          -- %ld IRM assignments made.   %s", static_cast<long>(irm_made),
+                  options.process_irm ? "" : "(SetIRM not specified)"),
+      7);
+  if (options.process_irm)
+    show_errors(run, found - irm_made, ".\n");
+  else
+    show_and_record(run, "\n", 14);
+  show_and_record(
+      run,
+      format_text("          -- %ld Owner assignments made. %s", static_cast<long>(owners_made),
+                  options.process_owner ? "" : "(SetOwner not specified)"),
+      7);
+  if (options.process_owner)
+    show_errors(run, found - owners_made, ".\n");
+  else
+    show_and_record(run, "\n", 14);
+}
+
+void write_owner_irm_block(restore_run& run) {
+  const run_options& options = run.options;
+  const restore_counters& counters = run.counters;
+  if (!options.process_owner && !options.process_irm) {
+    show_and_record(run, "\n *** The SetOwner or SetIRM option was not specified.\n", 7);
+    show_and_record(run, " (or no OwnerIRMFile filename was found for this set.)\n", 7);
+    return;
+  }
+  show_and_record(run, "\n\n", 7);
+  show_and_record(run, format_text(" Using data from [%s]:\n", options.owner_irm_file_name.c_str()),
+                  7);
+  write_entry_group(run, "directories", counters.dir_entries_found, counters.dir_irm_made,
+                    counters.dir_owners_made);
+  show_and_record(run, "\n", 7);
+  write_entry_group(run, "files", counters.file_entries_found, counters.file_irm_made,
+                    counters.file_owners_made);
+}
+
+}  // namespace
+
+std::string error_count_text(int32_t errors) {
+  return format_text("         *** %ld error%s", static_cast<long>(errors), errors > 1 ? "s" : "");
+}
+
+void open_report(restore_run& run) {
+  run_options& options = run.options;
+  const char* name = options.report_file_name.c_str();
+  if (options.debug_flag)
+    plain_printf(options.append_report ? "Appending to [%s] for recording.\n"
+                                       : "Opening [%s] for recording.\n",
+                 name);
+  const auto how =
+      options.append_report ? dos_text_file::mode::append : dos_text_file::mode::create;
+  if (!run.report.open(options.report_file_name, how)) {
+    plain_printf("Error opening [%s] for output. File busy?\n", name);
+    end_run(run, 1);
+  }
+  dos_text_file& report = run.report;
+  report.printf("# %s %s\n", program_name, program_version);
+  report.printf("# File (%s) created on %s at %s.\n", name, date_text().c_str(),
+                time_text(1).c_str());
+  report.printf("# Target server <%s>.\n", options.server_name.c_str());
+  if (options.bindery_mode) {
+    report.write("#\n# (Migration/Bindery mode - ");
+    report.printf("Workstation name context = <%s>)\n", options.name_context.c_str());
+  }
+  if (options.back_to_3x) report.write("# [ -3 option is used ].\n");
+  report.write("#\n");
+  show_and_record(run, format_text("# *** Data Set #%d ***\n#\n\n\n", data_set_number), 7);
+}
+
+void write_run_summary(restore_run& run) {
+  show_and_record(run,
+                  format_text("\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data "
+                              "Set #%d)\n\n",
+                              data_set_number),
+                  7);
+  if (run.options.long_name_support) show_and_record(run, " *** Long name support enabled.\n", 7);
+  write_trustee_block(run);
+  write_owner_irm_block(run);
+  if (run.options.report_on) {
+    record_line(run, "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n");
+    show(run, format_text("\nReport file [%s] generated.\n", run.options.report_file_name.c_str()),
+         10);
+  }
+}

@@ -1,0 +1,20 @@
+// The restorer's report file QVLOAD.RPT and the run summary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run_state.h"
+
+// Opens the report (appending with -a, created when missing; rewritten
+// otherwise) and writes its header; shows the data-set line. When the file
+// cannot be opened, prints "Error opening [QVLOAD.RPT] for output. File
+// busy?" and ends the run with code 1.
+void open_report(restore_run& run);
+
+// Shows the run summary and, with -r, writes it and the end line to the
+// report and names the report on the console.
+void write_run_summary(restore_run& run);
+
+// The word "error" with its plural rule: "s" only above 1.
+std::string error_count_text(int32_t errors);

@@ -1,0 +1,63 @@
+// The restorer's run state: its settings, its counters and everything the
+// exit routine must reach (the session, the report and the two data files).
+// main owns the one instance; the ESC handler finds it through current_run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dos_file.h"
+#include "record_reader.h"
+#include "session.h"
+
+// Texts the run writes in several places.
+constexpr const char* program_name = "QVLOAD";
+constexpr const char* program_version = "Version 3.10";
+
+// Settings of the run, from the command line and the session.
+struct run_options {
+  std::string server_name = "**";  // "**": no -s given
+  bool bindery_mode = false;       // -b: names migrated from a bindery server
+  bool back_to_3x = false;         // -3: names looked up in the server's bindery
+  bool report_on = false;          // -r
+  bool append_report = false;      // -a
+  bool no_trustee = false;         // -t
+  bool process_irm = false;        // -i
+  bool process_owner = false;      // -o
+  bool debug_flag = false;         // -d
+  std::string report_file_name = "QVLOAD.RPT";
+  std::string trustee_file_name = "TRUSTEE.DAT";
+  std::string owner_irm_file_name = "OWNER.IRM";
+  std::string name_context;        // the workstation's name context, read at set-up
+  bool pass_in_progress = false;   // makes end_run print the abort notice
+  bool long_name_support = false;  // reported in the run summary
+  int16_t paging_line_count = 0;
+  int16_t paging_enabled = 1;
+};
+
+// What the passes found and made; the summary reports the differences as
+// errors.
+struct restore_counters {
+  int32_t dir_trustees_found = 0;
+  int32_t dir_trustees_made = 0;
+  int32_t file_trustees_found = 0;
+  int32_t file_trustees_made = 0;
+  int32_t dir_entries_found = 0;
+  int32_t dir_irm_made = 0;
+  int32_t dir_owners_made = 0;
+  int32_t file_entries_found = 0;
+  int32_t file_irm_made = 0;
+  int32_t file_owners_made = 0;
+};
+
+struct restore_run {
+  run_options options;
+  restore_counters counters;
+  session_state session;
+  dos_text_file report;  // open only while report_on
+  data_file_reader trustee_file;
+  data_file_reader owner_irm_file;
+};
+
+// The run of this process, set by main before anything can end the run.
+extern restore_run* current_run;

@@ -1,0 +1,237 @@
+// What the restorer's end-to-end tests share: an emulated network built with
+// nwsim in a temporary directory, QVLOAD runs in a working directory of their
+// own with their keys read from a file (so every scripted key is there
+// before the program reads one), and the texts the restorer always prints.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace restorer_e2e {
+
+namespace fs = std::filesystem;
+using testsupport::run_request;
+using testsupport::run_result;
+
+// The clock every test run sees, and the header texts it gives.
+inline const char* const fixed_clock = "2026-03-05T14:07:09";
+inline const std::string fixed_date = "05 Mar 2026";
+inline const std::string fixed_time = "14:07:09";
+
+// A network file in a directory of its own, removed with the object.
+class network {
+ public:
+  // Builds the network from an nwsim script (one command a line).
+  explicit network(const std::string& script) { run_script(script); }
+  network(const network&) = delete;
+  network& operator=(const network&) = delete;
+
+  const fs::path& file() const { return file_; }
+
+  // Runs nwsim on this network with the arguments.
+  run_result nwsim(const std::vector<std::string>& arguments, const std::string& input = "") const {
+    run_request request;
+    request.program = "nwsim";
+    request.arguments = {"--network", file_.string()};
+    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    if (!input.empty()) request.input = input;
+    return testsupport::run(request);
+  }
+
+  // Applies further nwsim commands; the test fails when one is refused.
+  void run_script(const std::string& script) const {
+    const run_result result = nwsim({"script", "-"}, script);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err << "\nscript:\n" << script;
+  }
+
+  // What two servers hold, compared by their nwsim show listings (entries
+  // with long names, attributes, owners, masks and trustees by name, in the
+  // server's order) without the line that names the server: empty when they
+  // agree, otherwise both listings.
+  std::string differences(const std::string& left, const std::string& right) const {
+    const std::string left_listing = listing(left);
+    const std::string right_listing = listing(right);
+    if (left_listing == right_listing) return "";
+    return left + ":\n" + left_listing + right + ":\n" + right_listing;
+  }
+
+  std::string show(const std::string& server) const { return nwsim({"show", server}).out; }
+
+  // The show listing of a server without its first line (name and connection).
+  std::string listing(const std::string& server) const {
+    const run_result result = nwsim({"show", server});
+    if (result.exit_code != 0) return "nwsim show failed: " + result.err;
+    return result.out.substr(result.out.find('\n') + 1);
+  }
+
+ private:
+  testsupport::temp_dir directory_;
+  fs::path file_ = directory_ / "network.db";
+};
+
+// A working directory with the data files of one restore.
+class workspace {
+ public:
+  const fs::path& path() const { return directory_.path(); }
+  void write(const std::string& name, const std::string& text) const {
+    testsupport::write_file(directory_ / name, testsupport::crlf(text));
+  }
+  // Bytes written as they are (no line-end conversion).
+  void write_bytes(const std::string& name, const std::string& bytes) const {
+    testsupport::write_file(directory_ / name, bytes);
+  }
+  std::string read(const std::string& name) const {
+    return testsupport::read_file(directory_ / name);
+  }
+  bool exists(const std::string& name) const { return fs::exists(directory_ / name); }
+
+ private:
+  testsupport::temp_dir directory_;
+};
+
+// Runs a program of the build in the workspace on the network, with the
+// fixed clock and with standard input read from a file holding keys (end of
+// input answers every further key read with Enter).
+inline run_result run_in(const std::string& program, const network& net, const workspace& work,
+                         const std::vector<std::string>& arguments, const std::string& keys = "") {
+  testsupport::write_file(work.path() / ".keys", keys);
+  run_request request;
+  request.program = "/bin/sh";
+  request.arguments = {"-c", "exec \"$0\" \"$@\" < .keys",
+                       testsupport::program_path(program).string()};
+  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+  request.directory = work.path();
+  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  run_result result = testsupport::run(request);
+  fs::remove(work.path() / ".keys");
+  return result;
+}
+
+inline run_result qvload(const network& net, const workspace& work,
+                         const std::vector<std::string>& arguments, const std::string& keys = "") {
+  return run_in("QVLOAD", net, work, arguments, keys);
+}
+
+// The banner every run shows first.
+inline const std::string banner =
+    "\nQVLOAD Version 3.10\n"
+    "(Restore Filesystem Trustee Information in NDS mode)\n";
+
+// The usage text.
+inline const std::string usage =
+    "Usage:  QVLOAD -h? -s server [-b] [-i] [-o] ...\n"
+    "      -b = migrate info from 3.1x (bindery mode)\n"
+    "      -3 = put info *back* to a 3.1x server\n"
+    "          use with -b if target server is 3.1x\n"
+    "      -r = generate a report file\n"
+    "      -a = append to report file, if exists\n"
+    "      -s = server name (REQUIRED)\n"
+    "      -t = do NOT process trustee data\n"
+    "      -i = Process IRM info\n"
+    "      -o = Process file onwership info\n"
+    " -h or -? = this message (please see doc for more details)\n"
+    " Data file used is: TRUSTEE.DAT\n\n"
+    "Example:\n"
+    "          QVLOAD -s Server1 -o \n\n"
+    "Restores the trustee info FROM file TRUSTEE.DAT and\n"
+    " file ownership info from OWNER.IRM to Server1.\n";
+
+inline const std::string trustee_pass_title =
+    " The following trustee assignments are being made to\n";
+
+// The title of the owner and IRM pass for what the run asked for.
+inline std::string owner_irm_pass_title(bool owner, bool irm) {
+  std::string title = "\n\n\t* * * * * * * * * * * * * * * * * * * * * * * * *\n\n The following ";
+  if (owner) title += "Owner";
+  if (owner && irm) title += " and ";
+  if (irm) title += "IRM";
+  return title + " assignments are being made:\n\n\n";
+}
+
+inline const std::string processing_complete =
+    "\n\nProcessing complete.\n<Press a key to continue> ";
+
+inline const std::string abort_notice = "\nProcess aborted by user. Data may be incomplete.\n";
+inline const std::string report_abort_notice =
+    "\n\n ** Process aborted by user. Data may be incomplete **\n\n";
+
+// The error count that ends a made line: "s" only above 1.
+inline std::string errors(long count, const std::string& end) {
+  return "         *** " + std::to_string(count) + " error" + (count > 1 ? "s" : "") + end;
+}
+
+// The trustee block of the summary.
+inline std::string trustee_summary(long dirs_found, long dirs_made, long files_found,
+                                   long files_made) {
+  return " Using data from [TRUSTEE.DAT]:\n"
+         "      Out of " +
+         std::to_string(dirs_found) +
+         " trustee assignments for directories found:\n"
+         "          -- " +
+         std::to_string(dirs_made) + " trustee assignments made." +
+         errors(dirs_found - dirs_made, ".\n\n") + "      Out of " + std::to_string(files_found) +
+         " trustee assignments for files found:\n"
+         "          -- " +
+         std::to_string(files_made) + " trustee assignments made." +
+         errors(files_found - files_made, ".\n");
+}
+
+inline const std::string no_trustee_summary =
+    " *** The -t (NoTrustee) option was specified.\n"
+    "     No trustee assignments made.\n"
+    " (or no TrusteeFile filename was found for this set.)\n";
+
+struct entry_counts {
+  long found = 0;
+  long irm_made = 0;
+  long owners_made = 0;
+};
+
+// One group (directories or files) of the owner and IRM block.
+inline std::string entry_group(const std::string& kind_words, entry_counts counts, bool owner,
+                               bool irm) {
+  std::string text = "      Out of " + std::to_string(counts.found) +
+                     " IRM/Ownership assignments for " + kind_words + " found:\n";
+  text += "          -- " + std::to_string(counts.irm_made) + " IRM assignments made.   " +
+          (irm ? "" : "(SetIRM not specified)");
+  text += irm ? errors(counts.found - counts.irm_made, ".\n") : "\n";
+  text += "          -- " + std::to_string(counts.owners_made) + " Owner assignments made. " +
+          (owner ? "" : "(SetOwner not specified)");
+  text += owner ? errors(counts.found - counts.owners_made, ".\n") : "\n";
+  return text;
+}
+
+inline std::string owner_irm_summary(entry_counts dirs, entry_counts files, bool owner, bool irm) {
+  return "\n\n Using data from [OWNER.IRM]:\n" + entry_group("directories", dirs, owner, irm) +
+         "\n" + entry_group("files", files, owner, irm);
+}
+
+inline const std::string no_owner_irm_summary =
+    "\n *** The SetOwner or SetIRM option was not specified.\n"
+    " (or no OwnerIRMFile filename was found for this set.)\n";
+
+inline const std::string summary_title =
+    "\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data Set #1)\n\n";
+
+inline const std::string report_end = "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n";
+
+// The report header of a run on server.
+inline std::string report_header(const std::string& server, const std::string& migration_context,
+                                 bool back_to_3x) {
+  std::string text = "# QVLOAD Version 3.10\n# File (QVLOAD.RPT) created on " + fixed_date +
+                     " at " + fixed_time + ".\n# Target server <" + server + ">.\n";
+  if (!migration_context.empty())
+    text +=
+        "#\n# (Migration/Bindery mode - Workstation name context = <" + migration_context + ">)\n";
+  if (back_to_3x) text += "# [ -3 option is used ].\n";
+  return text + "#\n";
+}
+
+inline const std::string data_set_line = "# *** Data Set #1 ***\n#\n\n\n";
+
+}  // namespace restorer_e2e
