@@ -1,0 +1,125 @@
+// QVLOAD on data files saved with long names ("[L]EnableLongNameSupport"):
+// the long-name paths are found on the target by their long names, a long
+// name is never taken for another entry's 8.3 name, a missing directory
+// whose name is an 8.3 name is created, and a volume without the
+// LONG name space is read by 8.3 names. The client creates directories under
+// 8.3 names only, so a missing long-named directory is not created.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "restorer_e2e_support.h"
+
+namespace {
+
+using namespace restorer_e2e;
+using testsupport::crlf;
+using testsupport::visible;
+
+std::string files_on(const std::string& server) {
+  return "volume add " + server + " SYS --long\n" + "volume add " + server + " DATA\n" + "mkdir " +
+         server + " \"SYS:APPS\\Long directory name\" -p\n" + "mkfile " + server +
+         " \"SYS:APPS\\Long directory name\\Read me first.txt\"\n" + "mkdir " + server +
+         " SYS:PUBLIC\n" + "mkfile " + server + " \"SYS:PUBLIC\\Report file.txt\"\n" + "mkdir " +
+         server + " DATA:REPORTS\n";
+}
+
+const std::string base_network =
+    "init --tree ACME --context OU=IT.O=Acme\n"
+    "object add O=Acme\n"
+    "object add OU=IT.O=Acme\n"
+    "object add CN=Admin.OU=IT.O=Acme\n"
+    "object add CN=Jane.OU=IT.O=Acme\n"
+    "server add FS1\n"
+    "server add FS2\n"
+    "server add EXPECT\n"
+    "attach FS1\n"
+    "attach FS2\n" +
+    files_on("FS2") + files_on("EXPECT");
+
+const std::string admin = "CN=Admin.OU=IT.O=Acme";
+const std::string jane = "CN=Jane.OU=IT.O=Acme";
+
+std::string record(const std::string& item, const std::string& name, const std::string& rights) {
+  return "***[Data]\n" + item + "\n[?]" + name + "\n***" + rights + "\n\n";
+}
+
+std::string assigned(const std::string& name, const std::string& rights, const std::string& item) {
+  return " " + name + " is assigned " + rights + "\n     --> " + item + "\n";
+}
+
+const std::string enabling = " ** Enabling Long Name Support **\n\n";
+
+TEST(RestorerLongNames, TrusteesAreRestoredByLongNamesAndNeverOntoAnotherEntry) {
+  network net(base_network + "grant EXPECT \"SYS:APPS\\Long directory name\" " + admin + " RF\n" +
+              "grant EXPECT \"SYS:APPS\\Long directory name\\Read me first.txt\" " + jane +
+              " RW\n" + "mkdir EXPECT SYS:APPS\\NEWDIR\n" + "grant EXPECT SYS:APPS\\NEWDIR " +
+              jane + " RWCEMF\n" + "grant EXPECT DATA:REPORTS " + admin + " R\n");
+  workspace work;
+  work.write("TRUSTEE.DAT", "[S]NDS_Mode\n[L]EnableLongNameSupport\n[K]Create_Directory\n" +
+                                record("[D]SYS:\\APPS\\Long directory name", admin, "[ R    F ]") +
+                                record("[F]SYS:\\APPS\\long DIRECTORY name\\Read me first.txt",
+                                       jane, "[ RW     ]") +
+                                // Only "Report file.txt" is there, with the 8.3 name REPORTFI.TXT.
+                                record("[F]SYS:\\PUBLIC\\reportfi.txt", admin, "[SRWCEMFA]") +
+                                // The client creates directories under 8.3 names only.
+                                record("[D]SYS:\\APPS\\New long directory", jane, "[ RWCEMF ]") +
+                                record("[D]SYS:\\APPS\\NEWDIR", jane, "[ RWCEMF ]") +
+                                record("[D]DATA:\\REPORTS", admin, "[ R      ]"));
+
+  const run_result result = qvload(net, work, {"-s", "FS2", "-r"});
+
+  const std::string pass =
+      enabling + " ** Create_Directory **\n\n" +
+      assigned(admin, "[ R    F ]", "[D][SYS:\\APPS\\Long directory name]") +
+      assigned(jane, "[ RW     ]", "[F][SYS:\\APPS\\long DIRECTORY name\\Read me first.txt]") +
+      "File <SYS:\\PUBLIC\\reportfi.txt> does not exist. Cannot assign rights.\n" +
+      "Directory <SYS:\\APPS\\New long directory> does not exist.\n >> Not Created <<\n" +
+      "Directory <SYS:\\APPS\\NEWDIR> does not exist.\n >> Created <<\n" +
+      assigned(jane, "[ RWCEMF ]", "[D][SYS:\\APPS\\NEWDIR]") +
+      assigned(admin, "[ R      ]", "[D][DATA:\\REPORTS]");
+  const std::string summary = summary_title + " *** Long name support enabled.\n" +
+                              trustee_summary(4, 3, 2, 1) + no_owner_irm_summary;
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(visible(work.read("QVLOAD.RPT")),
+            visible(crlf(report_header("FS2", "", false) + data_set_line + trustee_pass_title +
+                         pass + summary + report_end)));
+  EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
+}
+
+TEST(RestorerLongNames, OwnersAndMasksAreRestoredByLongNames) {
+  network net(base_network + "owner EXPECT \"SYS:APPS\\Long directory name\" " + admin + "\n" +
+              "irm EXPECT \"SYS:APPS\\Long directory name\" RF\n" +
+              "owner EXPECT \"SYS:APPS\\Long directory name\\Read me first.txt\" " + jane + "\n" +
+              "irm EXPECT \"SYS:APPS\\Long directory name\\Read me first.txt\" -\n");
+  workspace work;
+  work.write("OWNER.IRM",
+             "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n"
+             "***[Data]\n[D]SYS:\\APPS\\Long directory name\n[?]" +
+                 admin +
+                 "\n***[ R    F ]\n\n"
+                 "***[Data]\n[F]SYS:\\APPS\\Long directory name\\Read me first.txt\n[?]" +
+                 jane +
+                 "\n***[        ]\n\n"
+                 "***[Data]\n[F]SYS:\\PUBLIC\\reportfi.txt\n[?]" +
+                 admin + "\n***[SRWCEMFA]\n\n");
+
+  const run_result result = qvload(net, work, {"-s", "FS2", "-r", "-t", "-o", "-i"});
+
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string report = work.read("QVLOAD.RPT");
+  EXPECT_NE(report.find(crlf(enabling)), std::string::npos) << visible(report);
+  EXPECT_NE(report.find(crlf(" *** Unable to update:\n"
+                             "     --> [F][SYS:\\PUBLIC\\reportfi.txt]\n"
+                             " *** Above file does not exist ***\n\n")),
+            std::string::npos)
+      << visible(report);
+  EXPECT_NE(report.find(crlf(summary_title + " *** Long name support enabled.\n")),
+            std::string::npos);
+  EXPECT_NE(report.find(crlf(owner_irm_summary({1, 1, 1}, {1, 1, 1}, true, true))),
+            std::string::npos)
+      << visible(report);
+  EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
+}
+
+}  // namespace
