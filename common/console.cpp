@@ -91,8 +91,8 @@ bool stdout_terminal() {
   return capture_sink == nullptr && terminal;
 }
 
-// Plain mode on a real terminal outside debug mode: clearing and the bell
-// still reach the user there.
+// Plain mode on a real terminal outside debug mode: clearing still reaches
+// the user there (the converter clears the terminal it runs in).
 bool plain_on_terminal() {
   return !screen_active && !debug_mode && stdout_terminal();
 }
@@ -123,10 +123,9 @@ void output_done() {
 }
 
 // Writes plain-mode bytes to standard output (or the test sink) without the
-// bell, which only sounds on a terminal.
+// bell, which only sounds on the screen.
 void emit_plain(const char* bytes, size_t length) {
   if (screen_active) return;
-  bool bell = false;
   const char* end = bytes + length;
   while (bytes < end) {
     const char* stop = static_cast<const char*>(std::memchr(bytes, '\a', end - bytes));
@@ -137,13 +136,10 @@ void emit_plain(const char* bytes, size_t length) {
       else
         std::fwrite(bytes, 1, run_end - bytes, stdout);
     }
-    if (stop) bell = true;
     bytes = stop ? stop + 1 : end;
   }
-  if (stdout_terminal()) {
-    if (bell && !debug_mode) std::fputc('\a', stdout);
-    std::fflush(stdout);
-  }
+  // On a terminal the text shows at once (a progress line has no line end).
+  if (stdout_terminal()) std::fflush(stdout);
 }
 
 void sound_bell() {
