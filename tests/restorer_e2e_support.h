@@ -56,7 +56,7 @@ class network {
   std::string differences(const std::string& left, const std::string& right) const {
     const std::string left_listing = listing(left);
     const std::string right_listing = listing(right);
-    if (left_listing == right_listing) return "";
+    if (left_listing == right_listing && left_listing.rfind("volume ", 0) == 0) return "";
     return left + ":\n" + left_listing + right + ":\n" + right_listing;
   }
 
