@@ -1,7 +1,11 @@
 // QVLOAD: puts the trustee assignments, owners and inherited rights masks
 // that QVSAVE saved back onto a NetWare server.
 #include "run_control.h"
+#include "run_state.h"
 
 int main(int argc, char* argv[]) {
-  return run_restorer(argc, argv);
+  // The one run state of the process; end_run leaves the process without
+  // returning here, so it is never destroyed while the ESC handler can reach it.
+  static restore_run run;
+  return run_restorer(run, argc, argv);
 }

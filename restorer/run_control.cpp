@@ -81,8 +81,7 @@ void end_run(restore_run& run, int code) {
   std::exit(code);
 }
 
-int run_restorer(int argc, char* argv[]) {
-  static restore_run run;
+int run_restorer(restore_run& run, int argc, char* argv[]) {
   current_run = &run;
 
   act_on(run, session_init_client());

@@ -6,9 +6,10 @@
 
 #include "run_state.h"
 
-// The whole run; returns the exit code where the run ends normally (end_run
-// and the early failures exit by themselves).
-int run_restorer(int argc, char* argv[]);
+// The whole run on the caller's run state, which becomes current_run. Returns
+// the exit code after the usage text; every other ending exits through
+// end_run or, before the session exists, at once.
+int run_restorer(restore_run& run, int argc, char* argv[]);
 
 // The single way out once the session exists: releases the unicode tables
 // and the context, writes and shows the abort notice while a pass is in
