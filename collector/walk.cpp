@@ -16,6 +16,8 @@ constexpr uint16_t directory_attribute = 0x10;
 void report_too_long(collector_run& run, std::string_view path, bool directory) {
   std::string text = directory ? " *** Directory path too long, not entered: ["
                                : " *** File path too long, not scanned: [";
+  // A directory is named without the backslash its walk path ends with.
+  if (directory && !path.empty() && path.back() == '\\') path.remove_suffix(1);
   text += path;
   text += "]\n";
   show(run, text, 12);

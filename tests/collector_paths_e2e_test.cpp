@@ -1,0 +1,112 @@
+// Paths at the limits of QVSAVE's fields: a directory whose item path would
+// pass 255 characters is reported and left out, never cut; a long-name path
+// that would pass 511 characters falls back to its 8.3 form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "collector_e2e_support.h"
+
+namespace {
+
+using namespace collector_test;
+
+TEST(CollectorPaths, ADirectoryTooLongForTheItemPathIsReportedAndLeftOut) {
+  // SYS:PUBLIC and 26 components of nine characters: 244 characters.
+  std::string base = "SYS:PUBLIC";
+  for (int i = 1; i <= 26; ++i) {
+    char component[16];
+    std::snprintf(component, sizeof component, "\\DIR%05d", i);
+    base += component;
+  }
+  // 251 characters, so that its search path "...\*.*" stays within 255.
+  const std::string deep = base + "\\ABCDEF";
+  const std::string fits = deep + "\\AA";       // 254: its item path "...\AA\" has 255
+  const std::string too_long = deep + "\\BBB";  // 255: "...\BBB\" would have 256
+  ASSERT_EQ(fits.size(), 254u);
+  ASSERT_EQ(too_long.size(), 255u);
+  collector_fixture net;
+  net.build(
+      "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS\n"
+      "object add O=Acme\nobject add CN=Admin.O=Acme\n"
+      "mkdir FS1 " +
+      fits +
+      " -p\n"
+      "grant FS1 " +
+      fits +
+      " CN=Admin.O=Acme R\n"
+      "mkdir FS1 " +
+      too_long +
+      "\n"
+      "grant FS1 " +
+      too_long +
+      " CN=Admin.O=Acme RF\n"
+      "mkdir FS1 " +
+      deep +
+      "\\C\n"
+      "grant FS1 " +
+      deep + "\\C CN=Admin.O=Acme RWF\n");
+  testsupport::run_result r = net.qvsave({"-s", "fs1", "-r"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+
+  const std::string notice = " *** Directory path too long, not entered: [" + too_long + "]\n";
+  EXPECT_NE(r.out.find(notice), std::string::npos) << r.out;
+  const std::string rpt = net.file("QVSAVE.RPT");
+  EXPECT_NE(rpt.find(testsupport::crlf(notice)), std::string::npos);
+
+  // The directory before it and the one after it are both recorded.
+  header_options h;
+  std::string trustees = trustee_header(h);
+  trustees += record("[D]" + fits, "[?]CN=Admin.O=Acme", " R      ");
+  trustees += record("[D]" + deep + "\\C", "[?]CN=Admin.O=Acme", " RW   F ");
+  trustees += trustee_trailer("Total of 30 directories scanned.",
+                              "-- 2 directories have trustee assignment.", "2 assignments",
+                              "Total of 0 files scanned.", "-- 0 file has trustee assignment.",
+                              "0 assignment");
+  expect_file(net.file("TRUSTEE.DAT"), trustees);
+  EXPECT_NE(rpt.find(testsupport::crlf("     -- Total of 2 assignments found.\n"
+                                       "     -- 1 error encountered.\n\n")),
+            std::string::npos)
+      << rpt;
+}
+
+TEST(CollectorPaths, ALongFormBeyond511CharactersFallsBackToEightThree) {
+  const std::string a(200, 'a');
+  const std::string b(200, 'b');
+  const std::string c(200, 'c');
+  collector_fixture net;
+  net.build(
+      "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS --long\n"
+      "object add O=Acme\nobject add CN=Admin.O=Acme\n"
+      "mkdir FS1 SYS:PUBLIC\n"
+      "mkdir FS1 SYS:PUBLIC\\" +
+      a +
+      "\n"
+      "grant FS1 SYS:PUBLIC\\AAAAAAAA CN=Admin.O=Acme R\n"
+      "mkdir FS1 SYS:PUBLIC\\AAAAAAAA\\" +
+      b +
+      "\n"
+      "grant FS1 SYS:PUBLIC\\AAAAAAAA\\BBBBBBBB CN=Admin.O=Acme RF\n"
+      "mkdir FS1 SYS:PUBLIC\\AAAAAAAA\\BBBBBBBB\\" +
+      c +
+      "\n"
+      "grant FS1 SYS:PUBLIC\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC CN=Admin.O=Acme RWF\n");
+  testsupport::run_result r = net.qvsave({"-s", "fs1", "-l"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  header_options h;
+  h.long_names = true;
+  std::string trustees = trustee_header(h);
+  trustees += record("[D]SYS:\\PUBLIC\\" + a, "[?]CN=Admin.O=Acme", " R      ");
+  // 12 + 200 + 1 + 200 characters: still long.
+  trustees += record("[D]SYS:\\PUBLIC\\" + a + "\\" + b, "[?]CN=Admin.O=Acme", " R    F ");
+  // Another 201 would pass 511: the 8.3 path is written.
+  trustees +=
+      record("[D]SYS:PUBLIC\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC", "[?]CN=Admin.O=Acme", " RW   F ");
+  trustees += trustee_trailer("Total of 4 directories scanned.",
+                              "-- 3 directories have trustee assignment.", "3 assignments",
+                              "Total of 0 files scanned.", "-- 0 file has trustee assignment.",
+                              "0 assignment");
+  expect_file(net.file("TRUSTEE.DAT"), trustees);
+}
+
+}  // namespace
