@@ -35,18 +35,60 @@ network_store* client_store() {
   return client_state().store.get();
 }
 
+namespace {
+
+constexpr size_t cached_paths_limit = 200000;
+
+// Reads data_version and forgets cached lookups when another program has
+// changed the file since.
+void check_cache(network_store& store) {
+  client_cache& cache = client_state().cache;
+  const int64_t version = store_data_version(store);
+  if (version != cache.data_version || version < 0) {
+    cache.servers.clear();
+    cache.paths.clear();
+    cache.data_version = version;
+  }
+  if (cache.paths.size() > cached_paths_limit) cache.paths.clear();
+  cache.checked = true;
+}
+
+}  // namespace
+
+client_reads::client_reads() {
+  network_store* store = client_store();
+  if (store == nullptr) return;
+  scope.emplace(*store);
+  check_cache(*store);
+}
+
+client_reads::~client_reads() {
+  client_state().cache.checked = false;
+}
+
 nw_code client_fault(const fault_call& call) {
   network_store* store = client_store();
   if (store == nullptr) return 0;
-  return fire_fault(*store, client_state().faults, call);
+  client_cache& cache = client_state().cache;
+  if (!cache.checked) check_cache(*store);
+  return fire_fault(*store, client_state().faults, call, cache.data_version);
 }
 
 nw_code connection_server(nw_connection connection, server_record& server) {
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
+  client_cache& cache = client_state().cache;
+  if (cache.checked) {
+    auto known = cache.servers.find(connection);
+    if (known != cache.servers.end()) {
+      server = known->second;
+      return nw_success;
+    }
+  }
   const int found = find_server_by_connection(*store, connection, server);
   if (found < 0) return nw_store_failure;
   if (found == 0) return nw_invalid_connection;
+  if (cache.checked) cache.servers.emplace(connection, server);
   return nw_success;
 }
 
@@ -65,6 +107,7 @@ void nw_shutdown_client() {
   client_process_state& state = client_state();
   state.store.reset();
   state.faults = fault_cache{};
+  state.cache = client_cache{};
   state.context_open = false;
   state.name_context.clear();
   state.handles = {};
@@ -92,6 +135,7 @@ nw_code nw_init_client() {
 }
 
 nw_code nw_get_locale(nw_locale& locale) {
+  client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
   if (const nw_code code = client_fault({"locale"}); code != 0) return code;
   int64_t country = 0;
@@ -106,6 +150,7 @@ nw_code nw_get_locale(nw_locale& locale) {
 }
 
 nw_code NWInitUnicodeTables(int country_code, int code_page) {
+  client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
   if (const nw_code code = client_fault({"NWInitUnicodeTables"}); code != 0) return code;
   int64_t present = 0;
@@ -127,6 +172,7 @@ void NWFreeUnicodeTables() {}
 // ---- NDS context and names -------------------------------------------------------------------
 
 nw_context NWDSCreateContext() {
+  client_reads reads;
   if (client_store() == nullptr) return nds_context_creation;
   if (const nw_code code = client_fault({"NWDSCreateContext"}); code != 0) return code;
   network_store& store = *client_store();
@@ -145,6 +191,7 @@ nw_code NWDSFreeContext(nw_context context) {
 }
 
 nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
+  client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
   if (const nw_code code = client_fault({"NWDSGetContext"}); code != 0) return code;
   if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
@@ -153,6 +200,7 @@ nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
 }
 
 nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
+  client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
   if (const nw_code code = client_fault({"NWDSSetContext"}); code != 0) return code;
   if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
@@ -163,6 +211,7 @@ nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
 }
 
 nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::string& canonical) {
+  client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
   if (const nw_code code = client_fault({"NWDSCanonicalizeName"}); code != 0) return code;
   return nds_canonicalize(name, client_state().name_context, canonical);
@@ -171,6 +220,7 @@ nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::str
 // ---- connections -------------------------------------------------------------------------------
 
 nw_code nw_connection_by_name(std::string_view server_name, nw_connection& connection) {
+  client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   server_record server;
@@ -186,6 +236,7 @@ nw_code nw_connection_by_name(std::string_view server_name, nw_connection& conne
 }
 
 nw_code nw_get_primary_connection(nw_connection& connection) {
+  client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
   server_record server;
   const nw_code located = primary_server(server);
@@ -198,6 +249,7 @@ nw_code nw_get_primary_connection(nw_connection& connection) {
 }
 
 nw_code nw_set_primary_connection(nw_connection connection) {
+  client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   server_record server;

@@ -83,20 +83,32 @@ nw_code locate_path(const server_record& server, nw_directory_handle handle, std
                     located_entry& found) {
   network_store& store = *client_store();
   found.full_path = full_path_of(handle, path);
+  // The checks of the path's form always run; only the lookup is cached.
   if (handle == 0 || path.find(':') != std::string_view::npos) {
     split_path split;
     if (const nw_code code = split_client_path(path, split); code != 0) return code;
-    return resolve_client_path(store, server.id, split, found.volume, found.entry);
+  } else {
+    if (handle_slot(server, handle) == nullptr) return nw_bad_directory_handle;
+    std::vector<std::string> components;
+    if (const nw_code code = split_client_components(path, components); code != 0) return code;
   }
-  const directory_handle_slot* slot = handle_slot(server, handle);
-  if (slot == nullptr) return nw_bad_directory_handle;
-  std::vector<std::string> components;
-  if (const nw_code code = split_client_components(path, components); code != 0) return code;
-  if (normalized_path(found.full_path).size() > max_path_length) return nw_name_too_long;
-  entry_record start;
-  if (read_entry(store, slot->entry, start) != 1) return nw_store_failure;
-  if (find_volume_by_id(store, start.volume, found.volume) != 1) return nw_store_failure;
-  return walk_dos_components(store, slot->entry, components, found.entry);
+  split_path split;
+  if (const nw_code code = split_client_path(found.full_path, split); code != 0) return code;
+  client_cache& cache = client_state().cache;
+  std::string key = std::to_string(server.id) + "|" + split.volume + ":";
+  for (const auto& component : split.components) key += "\\" + component;
+  if (cache.checked) {
+    auto known = cache.paths.find(key);
+    if (known != cache.paths.end()) {
+      std::string full_path = std::move(found.full_path);
+      found = known->second;
+      found.full_path = std::move(full_path);
+      return nw_success;
+    }
+  }
+  const nw_code code = resolve_client_path(store, server.id, split, found.volume, found.entry);
+  if (code == nw_success && cache.checked) cache.paths.emplace(std::move(key), found);
+  return code;
 }
 
 // ---- directory handles ----------------------------------------------------------------------
@@ -104,6 +116,7 @@ nw_code locate_path(const server_record& server, nw_directory_handle handle, std
 nw_code NWAllocTemporaryDirectoryHandle(nw_connection connection, nw_directory_handle base,
                                         std::string_view path, nw_directory_handle& handle,
                                         uint8_t* effective_rights) {
+  client_reads reads;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   if (const nw_code code =
@@ -126,6 +139,7 @@ nw_code NWAllocTemporaryDirectoryHandle(nw_connection connection, nw_directory_h
 }
 
 nw_code NWDeallocateDirectoryHandle(nw_connection connection, nw_directory_handle handle) {
+  client_reads reads;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const directory_handle_slot* slot = handle_slot(server, handle);
@@ -145,6 +159,7 @@ nw_code NWDeallocateDirectoryHandle(nw_connection connection, nw_directory_handl
 nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
                           std::string_view path, uint32_t& sequence, uint16_t& count,
                           std::array<nw_trustee, nw_trustees_per_scan>& batch) {
+  client_reads reads;
   count = 0;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
@@ -183,6 +198,7 @@ nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
 
 nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::string_view path,
                      const nw_object_id& id, uint16_t rights) {
+  client_reads reads;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
@@ -205,6 +221,7 @@ nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::
 
 nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
                           std::string_view path, const nw_object_id& id) {
+  client_reads reads;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
@@ -227,6 +244,7 @@ nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
 nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
                            uint16_t search_attributes, uint32_t& sequence, std::string_view pattern,
                            nw_entry_info& info) {
+  client_reads reads;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const directory_handle_slot* slot = handle_slot(server, handle);
@@ -253,6 +271,7 @@ nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
 nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
                           uint16_t search_attributes, uint32_t sequence, uint32_t change_bits,
                           const nw_entry_info& info) {
+  client_reads reads;
   (void)search_attributes;  // the sequence alone names the entry
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
@@ -291,6 +310,7 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
 
 nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::string_view path,
                      int from_name_space, int to_name_space, std::string& name) {
+  client_reads reads;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   if (const nw_code code = client_fault({"long-name", server.id, full_path_of(handle, path)});
@@ -313,6 +333,7 @@ nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::
 
 nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle,
                             std::string_view path, uint8_t rights_mask) {
+  client_reads reads;
   (void)rights_mask;
   server_record server;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;

@@ -40,6 +40,7 @@ int object_id_exists(const server_record& server, uint32_t id) {
 
 nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_object_id& id,
                         std::string& name) {
+  client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
   if (context != 0 || !client_state().context_open) return nds_invalid_context;
   server_record server;
@@ -67,6 +68,7 @@ nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_o
 
 nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::string_view name,
                         nw_object_id& id) {
+  client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   if (context != 0 || !client_state().context_open) return nds_invalid_context;
@@ -103,6 +105,7 @@ nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::strin
 
 nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::string& name,
                         nw_object_type& type) {
+  client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   server_record server;
@@ -132,6 +135,7 @@ nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::s
 
 nw_code nw_bindery_id_by_name(nw_connection connection, std::string_view name, uint16_t type,
                               nw_object_id& id) {
+  client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   server_record server;

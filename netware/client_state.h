@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "client.h"
 #include "faults.h"
@@ -22,9 +24,29 @@ struct directory_handle_slot {
   std::string path;  // normalized VOLUME:DIR of the directory
 };
 
+// An entry a path led to. Only what never changes is kept and used from
+// here: IDs, the directory bit, the names (entries are never renamed or
+// removed); owner, rights masks and the rest are read afresh.
+struct located_entry {
+  volume_record volume;
+  entry_record entry;
+  std::string full_path;
+};
+
+// Lookups of earlier calls, valid while no other program has changed the
+// network (the file's data_version is unchanged). Paths found are kept;
+// paths not found are not, so new entries are seen at once.
+struct client_cache {
+  int64_t data_version = -1;
+  bool checked = false;  // data_version was read in the current operation
+  std::unordered_map<uint16_t, server_record> servers;
+  std::unordered_map<std::string, located_entry> paths;
+};
+
 struct client_process_state {
   network_handle store;
   fault_cache faults;
+  client_cache cache;
   bool context_open = false;
   std::string name_context;
   std::array<directory_handle_slot, 256> handles;  // slot 0 is never used
@@ -34,6 +56,17 @@ client_process_state& client_state();
 
 // The open network, or null before a successful nw_init_client.
 network_store* client_store();
+
+// The reads of one client operation as one read transaction (see
+// store_read_scope), with the cache checked against the file once; nothing
+// without a network.
+struct client_reads {
+  std::optional<store_read_scope> scope;
+  client_reads();
+  ~client_reads();
+  client_reads(const client_reads&) = delete;
+  client_reads& operator=(const client_reads&) = delete;
+};
 
 // The fault code for a call, 0 when none applies (or no network is open).
 nw_code client_fault(const fault_call& call);
@@ -49,11 +82,6 @@ nw_code primary_server(server_record& server);
 // (handle 0: path is a full VOLUME:PATH; otherwise relative to the handle's
 // directory, or full when it holds a colon). full_path receives the
 // normalized full path, also when the entry does not exist, for faults.
-struct located_entry {
-  volume_record volume;
-  entry_record entry;
-  std::string full_path;
-};
 nw_code locate_path(const server_record& server, nw_directory_handle handle, std::string_view path,
                     located_entry& found);
 // The full path text only (no lookup), for a fault check before locating.

@@ -95,10 +95,10 @@ bool glob_match(std::string_view glob, std::string_view text) {
   return g == glob.size();
 }
 
-nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& call) {
-  const int64_t version = store_data_version(store);
-  if (!cache.loaded || version != cache.data_version) {
-    cache.data_version = version;
+nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& call,
+                   int64_t data_version) {
+  if (!cache.loaded || data_version != cache.data_version) {
+    cache.data_version = data_version;
     if (!load(store, cache)) return 0;
   }
   if (cache.faults.empty()) return 0;

@@ -47,7 +47,10 @@ struct fault_call {
 // code. A fault with a count is used up by one (in its own transaction, so
 // later runs see the rest); one that another program used up meanwhile does
 // not fire.
-nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& call);
+// data_version is the file's current PRAGMA data_version: the cached table
+// is read again when it differs from the one the cache was read at.
+nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& call,
+                   int64_t data_version);
 
 // Glob matching without regard to ASCII case: '*' any run (backslashes
 // included), '?' one character.

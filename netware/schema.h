@@ -63,7 +63,7 @@ CREATE TABLE trustee (
   rights INTEGER NOT NULL,
   PRIMARY KEY (entry, ordinal),
   UNIQUE (entry, object)
-) WITHOUT ROWID;
+);
 
 CREATE TABLE object (
   id INTEGER PRIMARY KEY,
@@ -84,7 +84,7 @@ CREATE TABLE object_id (
   value INTEGER NOT NULL,
   PRIMARY KEY (server, value),
   UNIQUE (server, object)
-) WITHOUT ROWID;
+);
 
 CREATE TABLE fault (
   id INTEGER PRIMARY KEY,

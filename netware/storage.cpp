@@ -92,6 +92,27 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// PRAGMA quick_check: the b-tree structure of every page. False with the
+// first problem found.
+bool quick_check(network_store& store, std::string& problem) {
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(store.db, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK) {
+    problem = store_error(store);
+    return false;
+  }
+  const int row = sqlite3_step(check);
+  if (row == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(check, 0);
+    problem = text == nullptr ? "unreadable" : reinterpret_cast<const char*>(text);
+  } else {
+    problem = store_error(store);
+  }
+  sqlite3_finalize(check);
+  if (row == SQLITE_ROW && problem == "ok") return true;
+  problem = one_line(problem);
+  return false;
+}
+
 }  // namespace
 
 std::string default_network_path() {
@@ -152,6 +173,14 @@ network_handle open_network(std::string_view path_view, std::string& error,
                                                        : store_error(*store));
       if (kind != nullptr) *kind = store_open_error::corrupt;
     }
+    return nullptr;
+  }
+  // Pages nothing above reads yet may be damaged too: check the structure
+  // of the whole file before anything uses it.
+  std::string damage;
+  if (!quick_check(*store, damage)) {
+    error = "network file " + path + " is damaged: " + damage;
+    if (kind != nullptr) *kind = store_open_error::corrupt;
     return nullptr;
   }
   if (!set_connection_pragmas(*store) || !store_exec(*store, "PRAGMA journal_mode = WAL")) {
@@ -318,7 +347,35 @@ std::string store_error(network_store& store) {
 
 // ---- transactions -------------------------------------------------------------------
 
+store_read_scope::store_read_scope(network_store& s) : store(s) {
+  static const char* const sql = "BEGIN";
+  if (store.read_scope_open || sqlite3_get_autocommit(store.db) == 0) return;
+  sqlite3_stmt* begin = store_statement(store, sql);
+  if (begin == nullptr) return;
+  statement_use use(begin);
+  opened = step(begin) == 0;
+  store.read_scope_open = opened;
+}
+
+store_read_scope::~store_read_scope() {
+  if (opened && store.read_scope_open) store_end_read(store);
+}
+
+void store_end_read(network_store& store) {
+  static const char* const sql = "COMMIT";
+  if (!store.read_scope_open) return;
+  store.read_scope_open = false;
+  if (sqlite3_get_autocommit(store.db) != 0) return;
+  sqlite3_stmt* commit = store_statement(store, sql);
+  if (commit != nullptr) {
+    statement_use use(commit);
+    if (step(commit) == 0) return;
+  }
+  store_exec(store, "ROLLBACK");  // a read transaction has nothing to lose
+}
+
 store_transaction::store_transaction(network_store& s) : store(s) {
+  store_end_read(store);
   outermost = sqlite3_get_autocommit(store.db) != 0;
   active = store_exec(store, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT step");
 }

@@ -37,7 +37,7 @@ struct network_store {
   std::string install_path;  // a new network: where install_network puts it
   bool replace_existing = false;
   std::unordered_map<const char*, sqlite3_stmt*> statements;
-  int transaction_depth = 0;
+  bool read_scope_open = false;  // a store_read_scope's transaction is open
   // Bumped whenever a transaction of this connection rolls back, so caches
   // built from data of this connection know to forget it.
   uint64_t rollback_count = 0;
@@ -133,6 +133,25 @@ struct store_transaction {
   bool commit();
   void rollback();
 };
+
+// Groups the reads of one operation into one read transaction: each
+// statement outside a transaction takes and drops the WAL read lock, which
+// costs more than the statement itself. Does nothing inside a transaction.
+// A store_transaction begun inside the scope ends the scope's reading first
+// (reads done so far may then be a little old; entries are never removed,
+// so what they found still exists).
+struct store_read_scope {
+  network_store& store;
+  bool opened = false;
+
+  explicit store_read_scope(network_store& s);
+  store_read_scope(const store_read_scope&) = delete;
+  store_read_scope& operator=(const store_read_scope&) = delete;
+  ~store_read_scope();
+};
+
+// Ends an open read scope's transaction at once (before writing).
+void store_end_read(network_store& store);
 
 // PRAGMA data_version of the connection: changes when another connection
 // commits, so a cache can tell that the file changed under it.
