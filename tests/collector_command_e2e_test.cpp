@@ -182,3 +182,102 @@ TEST(CollectorCommandLine, ZapCodeRefusedUnlessItMatchesTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CollectorOutputFiles, FilesThatCannotBeOpened) {
+  struct open_case {
+    std::string blocked;  // a directory of that name stands in the way
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string message;
+    bool trustee_file_complete;
+  };
+  const open_case cases[] = {
+      {"TRUSTEE.DAT",
+       {"-s", "fs1"},
+       1,
+       "Error opening [TRUSTEE.DAT] for output. File busy?\n",
+       false},
+      {"QVSAVE.RPT",
+       {"-s", "fs1", "-r"},
+       1,
+       "Error opening [QVSAVE.RPT] for output. File busy?\n",
+       false},
+      {"OWNER.IRM",
+       {"-s", "fs1", "-i"},
+       1,
+       "Error opening [OWNER.IRM] for output. File busy?\n",
+       false},
+      {"batchjob.bat",
+       {"-s", "fs1", "-f"},
+       0,
+       "NO FUDGE POSSIBLE. Can't open batchjob.bat for output.\n\n",
+       true},
+  };
+  for (const open_case& c : cases) {
+    collector_fixture net;
+    net.build(one_server_network + "object add O=Acme\ngrant FS1 SYS:PUBLIC O=Acme R\n");
+    std::filesystem::create_directory(net.work_file(c.blocked));
+    testsupport::run_result r = net.qvsave(c.arguments);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.blocked;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    if (c.trustee_file_complete) {
+      EXPECT_NE(net.file("TRUSTEE.DAT").find("[?]O=Acme\r\n***[ R      ]\r\n"), std::string::npos);
+      EXPECT_NE(net.file("TRUSTEE.DAT").find("# Total of 1 directory scanned."), std::string::npos);
+    }
+  }
+}
+
+TEST(CollectorDebug, DebugModeWritesEveryStepAsPlainLines) {
+  collector_fixture net;
+  net.build(
+      "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS\n"
+      "object add O=Acme\nobject add CN=Admin.O=Acme\n"
+      "object id FS1 CN=Admin.O=Acme 0x0A000001\n"
+      "mkdir FS1 SYS:PUBLIC\ngrant FS1 SYS:PUBLIC CN=Admin.O=Acme RF\n"
+      "mkfile FS1 SYS:PUBLIC\\A.TXT\n");
+  testsupport::run_result r = net.qvsave({"-s", "fs1", "-d", "-v", "sys"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string expected =
+      banner +
+      "Old context <[Root]> saved.\n"
+      "Switched context to [Root].\n"
+      "oldPrimaryConnection = <1>\n\n\n"
+      "Missing colon after volume name appended.\n"
+      "(canon)SearchName = <>\n"
+      "\n\n"
+      " Reading File Trustee information from [FS1/SYS:PUBLIC]\ninto [TRUSTEE.DAT].\n"
+      "\n\n"
+      // The directory: one batch of one entry, then the end of the list.
+      "numberOfEntries = 1\n"
+      "[1], Object ID = 16777226 (0xa)\n"
+      "     CanonName  = <CN=Admin.O=Acme>\n"
+      "     RightsMask = 0x41\n"
+      "[D]SYS:PUBLIC\n"
+      "[?]CN=Admin.O=Acme\n"
+      "   [ R    F ]\n"
+      "\n"
+      "All trustees found.\n\n"
+      // The file: its echo, then no trustee at all.
+      "     <SYS:PUBLIC\\A.TXT>\n"
+      "No trustee found.\n\n"
+      "\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data Set #1)\n\n"
+      " Starting path: [FS1/SYS:PUBLIC].\n"
+      " *** Scanned directories and files.\n\n"
+      "Total of 1 directory scanned.\n"
+      "     -- 1 directory has trustee assignment.\n"
+      "     -- Total of 1 assignment found.\n"
+      "     -- 0 error encountered.\n\n"
+      "Total of 1 file scanned.\n"
+      "     -- 0 file has trustee assignment.\n"
+      "     -- Total of 0 assignment found.\n"
+      "     -- 0 error encountered.\n\n"
+      " [TRUSTEE.DAT] file generated for trustees data.\n"
+      "Restore PrimaryConnectionID information.\n"
+      "oldPrimaryConnection = <1>\n\n\n";
+  EXPECT_EQ(testsupport::visible(r.out), testsupport::visible(expected));
+  EXPECT_EQ(r.err, "Current path is <SYS:PUBLIC>\n");
+}
+
+}  // namespace
