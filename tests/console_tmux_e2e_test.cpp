@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,16 +11,13 @@
 
 namespace {
 
+using namespace testsupport::tmux_colour;
+using testsupport::colour_mismatch;
+using testsupport::screen_lines;
+using testsupport::stty_has_word;
 using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
-
-// ANSI colour numbers as tmux reports them.
-constexpr int blue = 4;
-constexpr int light_red = 9;
-constexpr int light_green = 10;
-constexpr int yellow = 11;
-constexpr int default_colour = -1;
 
 #define SKIP_WITHOUT_TMUX() \
   if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
@@ -34,51 +30,23 @@ std::string row_text(const std::vector<tmux_cell>& row) {
   return text;
 }
 
-// The lines of a captured screen.
-std::vector<std::string> lines_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 // The last 25 lines of a transcript: what an 80 x 25 pane shows of it.
 std::vector<std::string> visible_part(const std::vector<std::string>& transcript) {
   return std::vector<std::string>(transcript.end() - 25, transcript.end());
 }
 
-void expect_colours(const std::vector<tmux_cell>& row, int from, int to, int foreground,
-                    int background) {
-  for (int column = from; column < to; ++column) {
-    EXPECT_EQ(row[column].foreground, foreground) << "column " << column;
-    EXPECT_EQ(row[column].background, background) << "column " << column;
-  }
-}
-
-// The words of `stty -a`, to tell "icanon" from "-icanon".
-bool has_word(const std::string& text, const std::string& word) {
-  std::istringstream in(text);
-  std::string item;
-  while (in >> item) {
-    if (!item.empty() && item.back() == ';') item.pop_back();
-    if (item == word) return true;
-  }
-  return false;
-}
-
 void expect_terminal_handed_back(tmux_session& session) {
   ASSERT_TRUE(session.wait_for_after());
   std::string stty = testsupport::read_file(session.directory() / "stty.txt");
-  EXPECT_TRUE(has_word(stty, "icanon")) << stty;
-  EXPECT_TRUE(has_word(stty, "echo")) << stty;
-  EXPECT_TRUE(has_word(stty, "isig")) << stty;
+  EXPECT_TRUE(stty_has_word(stty, "icanon")) << stty;
+  EXPECT_TRUE(stty_has_word(stty, "echo")) << stty;
+  EXPECT_TRUE(stty_has_word(stty, "isig")) << stty;
   EXPECT_EQ(session.pane_format("#{cursor_flag}"), "1");  // cursor shown
   auto cells = session.cells();
   // Text written after the program is in the terminal's own colours, on a
   // fresh line below the screen.
   EXPECT_EQ(row_text(cells[24]), "AFTER");
-  expect_colours(cells[24], 0, 5, default_colour, default_colour);
+  EXPECT_EQ(colour_mismatch(cells[24], 0, 5, terminal_default, terminal_default), "");
 }
 
 TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
@@ -92,13 +60,13 @@ TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
   for (int line = 1; line <= 22; ++line) expected.push_back("line " + std::to_string(line));
   expected.push_back("");
   expected.push_back("Press any key to continue (C for Continuous, ESC to end) ...");
-  EXPECT_EQ(lines_of(session.screen()), expected);
+  EXPECT_EQ(screen_lines(session.screen()), expected);
 
   auto cells = session.cells();
   EXPECT_EQ(row_text(cells[0]), "Console probe");
-  expect_colours(cells[0], 0, 13, light_red, blue);
+  EXPECT_EQ(colour_mismatch(cells[0], 0, 13, light_red, blue), "");
   for (int column = 13; column < 80; ++column) EXPECT_EQ(cells[0][column].background, blue);
-  expect_colours(cells[24], 0, 60, yellow, blue);
+  EXPECT_EQ(colour_mismatch(cells[24], 0, 60, yellow, blue), "");
 
   session.send_text("C");
   ASSERT_EQ(session.wait_for_exit(), 0);
@@ -118,14 +86,14 @@ TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
   transcript.push_back("done");
   transcript.push_back("");
   transcript.push_back("AFTER");
-  EXPECT_EQ(lines_of(session.screen()), visible_part(transcript));
+  EXPECT_EQ(screen_lines(session.screen()), visible_part(transcript));
 
   cells = session.cells();
   EXPECT_EQ(row_text(cells[22]), "done");
-  expect_colours(cells[22], 0, 4, light_green, blue);
-  expect_colours(cells[2], 0, 61, yellow, blue);  // the blanked prompt
+  EXPECT_EQ(colour_mismatch(cells[22], 0, 4, light_green, blue), "");
+  EXPECT_EQ(colour_mismatch(cells[2], 0, 61, yellow, blue), "");  // the blanked prompt
   EXPECT_EQ(session.pane_format("#{cursor_flag}"), "1");
-  expect_colours(cells[24], 0, 5, default_colour, default_colour);
+  EXPECT_EQ(colour_mismatch(cells[24], 0, 5, terminal_default, terminal_default), "");
 }
 
 TEST(console_tmux, escape_at_the_prompt_brings_it_back_after_the_next_line) {
@@ -143,7 +111,7 @@ TEST(console_tmux, escape_at_the_prompt_brings_it_back_after_the_next_line) {
   transcript.push_back("line 23");
   transcript.push_back("");
   transcript.push_back("Press any key to continue (C for Continuous, ESC to end) ...");
-  EXPECT_EQ(lines_of(session.screen()), visible_part(transcript));
+  EXPECT_EQ(screen_lines(session.screen()), visible_part(transcript));
 
   // Any other key resets the count: the remaining 17 lines need no prompt.
   session.send_text("x");
@@ -163,7 +131,7 @@ TEST(console_tmux, a_key_is_read_without_enter_and_the_terminal_is_handed_back) 
   expected.resize(24);
   expected.push_back("AFTER");
   ASSERT_TRUE(session.wait_for_after());
-  EXPECT_EQ(lines_of(session.screen()), expected);
+  EXPECT_EQ(screen_lines(session.screen()), expected);
   expect_terminal_handed_back(session);
 }
 
@@ -214,7 +182,7 @@ TEST(console_tmux, clear_screen_without_a_screen_clears_the_terminal) {
   tmux_session session(tmux_request{"console_probe", {"clear"}, {}, {}, ""});
   ASSERT_EQ(session.wait_for_exit(), 0);
   ASSERT_TRUE(session.wait_for_after());
-  std::vector<std::string> lines = lines_of(session.screen());
+  std::vector<std::string> lines = screen_lines(session.screen());
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], "after clear");
   for (size_t row = 1; row < lines.size(); ++row) EXPECT_EQ(lines[row], "") << "row " << row;

@@ -2,7 +2,6 @@
 // in their colours, the password echoed as '*' while it is typed.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,39 +9,20 @@
 
 namespace {
 
+using namespace testsupport::tmux_colour;
+using testsupport::colour_mismatch;
+using testsupport::screen_lines;
 using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-// ANSI colour numbers as tmux reports them.
-constexpr int blue = 4;
-constexpr int light_red = 9;
-constexpr int light_green = 10;
-constexpr int yellow = 11;
-
 #define SKIP_WITHOUT_TMUX() \
   if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
-
-std::vector<std::string> lines_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 // The expected pane: the given lines from the top, the rest empty.
 std::vector<std::string> pane(std::vector<std::string> lines) {
   lines.resize(25);
   return lines;
-}
-
-void expect_colours(const std::vector<tmux_cell>& row, int from, int to, int foreground,
-                    int background) {
-  for (int column = from; column < to; ++column) {
-    EXPECT_EQ(row[column].foreground, foreground) << "column " << column;
-    EXPECT_EQ(row[column].background, background) << "column " << column;
-  }
 }
 
 const char* const banner_first = "Vuduzuz3 Version 3.00";
@@ -55,11 +35,12 @@ TEST(zovivez_tmux, the_password_is_masked_and_the_result_shown_in_colour) {
 
   // The banner in light red on blue (colour 12, attribute 0x1C) on a screen
   // cleared to blue, the prompt in the attribute the banner left.
-  EXPECT_EQ(lines_of(session.screen()), pane({"", banner_first, banner_second, "UserPassword:"}));
+  EXPECT_EQ(screen_lines(session.screen()),
+            pane({"", banner_first, banner_second, "UserPassword:"}));
   auto cells = session.cells();
-  expect_colours(cells[1], 0, 21, light_red, blue);
-  expect_colours(cells[2], 0, 40, light_red, blue);
-  expect_colours(cells[3], 0, 14, light_red, blue);
+  EXPECT_EQ(colour_mismatch(cells[1], 0, 21, light_red, blue), "");
+  EXPECT_EQ(colour_mismatch(cells[2], 0, 40, light_red, blue), "");
+  EXPECT_EQ(colour_mismatch(cells[3], 0, 14, light_red, blue), "");
   for (int row : {0, 12, 24})
     for (int column = 0; column < 80; ++column)
       EXPECT_EQ(cells[row][column].background, blue) << row << "," << column;
@@ -68,7 +49,7 @@ TEST(zovivez_tmux, the_password_is_masked_and_the_result_shown_in_colour) {
   ASSERT_TRUE(session.wait_for_text("UserPassword: **********"));
   EXPECT_EQ(session.screen().find("abcdefghij"), std::string::npos);
   cells = session.cells();
-  expect_colours(cells[3], 14, 24, light_red, blue);
+  EXPECT_EQ(colour_mismatch(cells[3], 14, 24, light_red, blue), "");
 
   session.send_key("Enter");
   ASSERT_EQ(session.wait_for_exit(), 0);
@@ -87,11 +68,11 @@ TEST(zovivez_tmux, the_password_is_masked_and_the_result_shown_in_colour) {
       "in the [g|p]Qvel.CFG file for the UserPassword keyword."};
   expected.resize(24);
   expected.push_back("AFTER");
-  EXPECT_EQ(lines_of(session.screen()), expected);
+  EXPECT_EQ(screen_lines(session.screen()), expected);
   cells = session.cells();
-  expect_colours(cells[4], 0, 65, light_green, blue);
-  expect_colours(cells[6], 0, 43, yellow, blue);
-  expect_colours(cells[7], 0, 55, yellow, blue);
+  EXPECT_EQ(colour_mismatch(cells[4], 0, 65, light_green, blue), "");
+  EXPECT_EQ(colour_mismatch(cells[6], 0, 43, yellow, blue), "");
+  EXPECT_EQ(colour_mismatch(cells[7], 0, 55, yellow, blue), "");
 }
 
 TEST(zovivez_tmux, escape_at_the_prompt_ends_quietly) {
@@ -106,7 +87,7 @@ TEST(zovivez_tmux, escape_at_the_prompt_ends_quietly) {
   std::vector<std::string> expected = {banner_first, banner_second, "UserPassword: **"};
   expected.resize(24);
   expected.push_back("AFTER");
-  EXPECT_EQ(lines_of(session.screen()), expected);
+  EXPECT_EQ(screen_lines(session.screen()), expected);
 }
 
 TEST(zovivez_tmux, an_illegal_switch_shows_the_usage_in_light_green) {
@@ -117,10 +98,10 @@ TEST(zovivez_tmux, an_illegal_switch_shows_the_usage_in_light_green) {
   std::vector<std::string> expected = {banner_first, banner_second, "", "Usage: Zovivez -p pin"};
   expected.resize(24);
   expected.push_back("AFTER");
-  EXPECT_EQ(lines_of(session.screen()), expected);
+  EXPECT_EQ(screen_lines(session.screen()), expected);
   auto cells = session.cells();
-  expect_colours(cells[0], 0, 21, light_red, blue);
-  expect_colours(cells[3], 0, 21, light_green, blue);
+  EXPECT_EQ(colour_mismatch(cells[0], 0, 21, light_red, blue), "");
+  EXPECT_EQ(colour_mismatch(cells[3], 0, 21, light_green, blue), "");
 }
 
 }  // namespace

@@ -144,6 +144,35 @@ std::vector<std::vector<tmux_cell>> parse_tmux_capture(const std::string& captur
   return rows;
 }
 
+std::vector<std::string> screen_lines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string colour_mismatch(const std::vector<tmux_cell>& row, int from, int to, int foreground,
+                            int background) {
+  for (int column = from; column < to; ++column) {
+    const tmux_cell& cell = row.at(static_cast<size_t>(column));
+    if (cell.foreground != foreground || cell.background != background)
+      return "column " + std::to_string(column) + ": " + std::to_string(cell.foreground) + " on " +
+             std::to_string(cell.background);
+  }
+  return "";
+}
+
+bool stty_has_word(const std::string& stty, const std::string& word) {
+  std::istringstream in(stty);
+  std::string item;
+  while (in >> item) {
+    if (!item.empty() && item.back() == ';') item.pop_back();
+    if (item == word) return true;
+  }
+  return false;
+}
+
 tmux_session::tmux_session(const tmux_request& request) {
   socket_ = own_ / "tmux.socket";
   exit_file_ = own_ / "exit-code";

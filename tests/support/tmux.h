@@ -93,4 +93,27 @@ class tmux_session {
 // Decodes the output of "capture-pane -p -e" into rows of cells.
 std::vector<std::vector<tmux_cell>> parse_tmux_capture(const std::string& captured);
 
+// ANSI colour numbers as tmux reports them for the PC colours the suite uses.
+namespace tmux_colour {
+constexpr int blue = 4;
+constexpr int light_grey = 7;
+constexpr int light_red = 9;
+constexpr int light_green = 10;
+constexpr int yellow = 11;
+constexpr int terminal_default = -1;
+}  // namespace tmux_colour
+
+// The lines of a captured screen (tmux_session::screen), without their "\n".
+std::vector<std::string> screen_lines(const std::string& screen);
+
+// Checks that the cells from..to-1 of a row have these colours. Empty when
+// they do; otherwise the first cell that differs, as "column 5: 7 on 0", so
+// a test can write EXPECT_EQ(colour_mismatch(...), "").
+std::string colour_mismatch(const std::vector<tmux_cell>& row, int from, int to, int foreground,
+                            int background);
+
+// True when `stty -a` output holds the word as a whole setting, so "echo"
+// is told from "-echo" and "echoe".
+bool stty_has_word(const std::string& stty, const std::string& word);
+
 }  // namespace testsupport
