@@ -106,6 +106,10 @@ void terminal_raw_input() {
   if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
   saved_input_mode = mode;
   register_exit_hook();
+  // Raw input is a terminal state too: a signal that ends the program must
+  // put it back, whether or not a screen was started (debug mode, output
+  // redirected to a file).
+  terminal_install_signal_handlers();
   // No line editing, no echo, CR delivered as it is typed; ISIG stays on so
   // Ctrl-C still raises SIGINT. Output processing is left alone.
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);

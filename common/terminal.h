@@ -10,7 +10,9 @@ bool stdout_is_terminal();
 
 // Puts standard input (a terminal) into raw mode: no line editing, no echo;
 // ISIG stays on, so Ctrl-C still raises SIGINT. Done once; undone by
-// terminal_restore. Does nothing when standard input is not a terminal.
+// terminal_restore, which runs at exit and, through the handlers this
+// installs, on every signal that ends the program. Does nothing when
+// standard input is not a terminal.
 void terminal_raw_input();
 
 // Writes bytes to file descriptor 1 unbuffered (after flushing stdio's

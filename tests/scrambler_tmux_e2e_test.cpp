@@ -1,6 +1,7 @@
 // Zovivez on a real terminal: an 80 x 25 tmux pane, the banner and messages
 // in their colours, the password echoed as '*' while it is typed.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace {
 using namespace testsupport::tmux_colour;
 using testsupport::colour_mismatch;
 using testsupport::screen_lines;
+using testsupport::stty_has_word;
 using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
@@ -102,6 +104,27 @@ TEST(zovivez_tmux, an_illegal_switch_shows_the_usage_in_light_green) {
   auto cells = session.cells();
   EXPECT_EQ(colour_mismatch(cells[0], 0, 21, light_red, blue), "");
   EXPECT_EQ(colour_mismatch(cells[3], 0, 21, light_green, blue), "");
+}
+
+TEST(zovivez_tmux, ctrl_c_at_the_prompt_gives_the_terminal_back_with_or_without_a_screen) {
+  SKIP_WITHOUT_TMUX();
+  // With -d no screen is started, but the prompt still reads the keys in raw
+  // mode without echo: the signal must put that back as well.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"-d"}}) {
+    SCOPED_TRACE(arguments.empty() ? "screen" : "debug");
+    tmux_session session(tmux_request{"Zovivez", arguments, {}, {}, "stty -a > stty.txt"});
+    ASSERT_TRUE(session.wait_for_text("UserPassword:"));
+    session.send_text("ab");
+    ASSERT_TRUE(session.wait_for_text("UserPassword: **"));
+    session.send_key("C-c");
+    ASSERT_EQ(session.wait_for_exit(), 128 + SIGINT);
+    ASSERT_TRUE(session.wait_for_after());
+    const std::string stty = testsupport::read_file(session.directory() / "stty.txt");
+    EXPECT_TRUE(stty_has_word(stty, "icanon")) << stty;
+    EXPECT_TRUE(stty_has_word(stty, "echo")) << stty;
+    EXPECT_EQ(session.pane_format("#{cursor_flag}"), "1");
+  }
 }
 
 }  // namespace
