@@ -71,6 +71,7 @@ admin_result admin_clear_faults(network_store& network, const fault_scope& scope
 }
 
 admin_result admin_list_faults(network_store& network, std::vector<fault_view>& faults) {
+  store_read_scope reads(network);
   static const char* const sql =
       "SELECT server.name, fault.operation, ifnull(fault.path_glob, ''), fault.object_id, "
       "fault.code, fault.times FROM fault LEFT JOIN server ON fault.server = server.id "

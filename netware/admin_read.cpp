@@ -94,6 +94,7 @@ void walk(walk_context& context, const entry_record& entry, entry_view& view) {
 }  // namespace
 
 admin_result admin_read_workstation(network_store& network, workstation_view& view) {
+  store_read_scope reads(network);
   static const char* const sql =
       "SELECT client_loaded, unicode_present, country_code, code_page, tree, context, "
       "primary_connection, (SELECT name FROM server WHERE connection = primary_connection "
@@ -112,6 +113,7 @@ admin_result admin_read_workstation(network_store& network, workstation_view& vi
 }
 
 admin_result admin_list_servers(network_store& network, std::vector<server_view>& servers) {
+  store_read_scope reads(network);
   static const char* const sql =
       "SELECT name, bindery, ifnull(connection, 0) FROM server ORDER BY id";
   servers.clear();
@@ -128,6 +130,7 @@ admin_result admin_list_servers(network_store& network, std::vector<server_view>
 
 admin_result admin_list_volumes(network_store& network, std::string_view server_name,
                                 std::vector<volume_view>& volumes) {
+  store_read_scope reads(network);
   server_record server;
   admin_result result;
   if (!admin_find_server(network, server_name, server, result)) return result;
@@ -146,6 +149,7 @@ admin_result admin_list_volumes(network_store& network, std::string_view server_
 
 admin_result admin_list_objects(network_store& network, std::string_view server_name,
                                 std::vector<object_view>& objects) {
+  store_read_scope reads(network);
   static const char* const tree_sql =
       "SELECT name, class, type, 0 FROM object WHERE server IS NULL ORDER BY id";
   static const char* const server_sql =
@@ -184,6 +188,7 @@ admin_result admin_list_objects(network_store& network, std::string_view server_
 admin_result admin_walk_entries(network_store& network, std::string_view server_name,
                                 std::string_view path,
                                 const std::function<bool(const entry_view&)>& visit) {
+  store_read_scope reads(network);
   server_record server;
   admin_result result;
   if (!admin_find_server(network, server_name, server, result)) return result;

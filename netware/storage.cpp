@@ -82,7 +82,8 @@ store_open_error check_header(const std::string& path, std::string& error) {
 bool set_connection_pragmas(network_store& store) {
   sqlite3_busy_timeout(store.db, busy_timeout_ms);
   return store_exec(store, "PRAGMA foreign_keys = ON") &&
-         store_exec(store, "PRAGMA synchronous = NORMAL");
+         store_exec(store, "PRAGMA synchronous = NORMAL") &&
+         store_exec(store, "PRAGMA cache_size = -16384");
 }
 
 std::string one_line(std::string text) {
@@ -155,6 +156,8 @@ network_handle open_network(std::string_view path_view, std::string& error,
     return nullptr;
   }
   sqlite3_extended_result_codes(store->db, 1);
+  // Other programs may be writing: wait for them before any read.
+  sqlite3_busy_timeout(store->db, busy_timeout_ms);
   // Reading the schema and the workstation record finds a damaged file.
   sqlite3_stmt* check = nullptr;
   int code = sqlite3_prepare_v2(store->db, "SELECT client_loaded FROM workstation WHERE id = 1", -1,
