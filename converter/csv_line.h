@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
-// The field as it goes into the line: unchanged, or, when it holds a comma, a
-// double quote or a line-end character (which a spreadsheet would read as
-// further columns or rows), in double quotes with every inner quote doubled.
-std::string csv_field(std::string_view text);
-
 // "%c, %s, %s, %s" of the kind letter and the three fields, followed by CR LF.
+//
+// A field that holds a comma, a double quote or a line-end character would be
+// read by a spreadsheet as further columns or rows. Such a field is written
+// in double quotes with every inner quote doubled, and the blank of its
+// separator goes inside the quotes: a quote counts as one only at the very
+// start of a field, so `, "a,b"` would still be split at its comma, while
+// `," a,b"` reads as the one value " a,b" - the blank-led value every
+// unquoted field of the line has too. Every other field is written as it is.
 std::string csv_line(char kind, std::string_view path, std::string_view trustee,
                      std::string_view rights);

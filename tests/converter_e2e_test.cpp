@@ -101,6 +101,47 @@ void expect_run(const run_result& result, int exit_code, const std::string& out)
   EXPECT_EQ(result.err, "");
 }
 
+// Splits CSV text into records of fields the way RFC 4180 readers and
+// spreadsheets do: a field that starts with a double quote runs to the
+// closing quote, a doubled quote inside it is one quote, and commas and line
+// ends inside it belong to the field; records end with CR LF.
+std::vector<std::vector<std::string>> read_csv_records(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> fields;
+  std::string field;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (field.empty() && text[i] == '"') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] != '"') {
+          field += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+      continue;
+    }
+    if (text[i] == ',') {
+      fields.push_back(field);
+      field.clear();
+    } else if (text.compare(i, 2, "\r\n") == 0) {
+      fields.push_back(field);
+      field.clear();
+      records.push_back(fields);
+      fields.clear();
+      ++i;
+    } else {
+      field += text[i];
+    }
+    ++i;
+  }
+  return records;
+}
+
 void expect_csv(const temp_dir& dir, const std::string& csv) {
   ASSERT_TRUE(fs::exists(dir / "TRUSTEE.CSV"));
   EXPECT_EQ(visible(read_file(dir / "TRUSTEE.CSV")), visible(csv));
@@ -230,11 +271,24 @@ TEST(converter, field_with_comma_quote_or_line_end_is_quoted) {
       "***[Data]\n[D]SYS:\\My Documents; old\n[?]'ADMIN'\n***[S]\n";
   run_result result = convert(dir, crlf(records));
   expect_run(result, 0, complete_run(4 + 1, 4));
-  expect_csv(dir,
-             "F, \"SYS:PUBLIC\\Price list, 2026.TXT\", CN=Sales.O=Acme, [ RW     ]\r\n"
-             "D, \"SYS:PUBLIC\\\"\"Quoted\"\"\", \"CN=O\"\"Brien.O=Acme\", \"[R,F]\"\r\n"
-             "D, \"SYS:PUBLIC\\A\rB\", ADMIN, [R]\r\n"
-             "D, SYS:\\My Documents; old, 'ADMIN', [S]\r\n");
+  // A quote opens a quoted field only as the field's first character, so
+  // the blank of the separator goes inside the quotes.
+  const std::string csv =
+      "F,\" SYS:PUBLIC\\Price list, 2026.TXT\", CN=Sales.O=Acme, [ RW     ]\r\n"
+      "D,\" SYS:PUBLIC\\\"\"Quoted\"\"\",\" CN=O\"\"Brien.O=Acme\",\" [R,F]\"\r\n"
+      "D,\" SYS:PUBLIC\\A\rB\", ADMIN, [R]\r\n"
+      "D, SYS:\\My Documents; old, 'ADMIN', [S]\r\n";
+  expect_csv(dir, csv);
+
+  // Read back by the quoting rules spreadsheets use, every record is four
+  // columns holding its own values, each after the separator's blank.
+  const std::vector<std::vector<std::string>> columns = {
+      {"F", " SYS:PUBLIC\\Price list, 2026.TXT", " CN=Sales.O=Acme", " [ RW     ]"},
+      {"D", " SYS:PUBLIC\\\"Quoted\"", " CN=O\"Brien.O=Acme", " [R,F]"},
+      {"D", " SYS:PUBLIC\\A\rB", " ADMIN", " [R]"},
+      {"D", " SYS:\\My Documents; old", " 'ADMIN'", " [S]"},
+  };
+  EXPECT_EQ(read_csv_records(read_file(dir / "TRUSTEE.CSV")), columns);
 }
 
 TEST(converter, record_with_an_over_long_field_is_refused_alone) {
