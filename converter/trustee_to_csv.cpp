@@ -5,8 +5,7 @@
 
 #include "console.h"
 #include "csv_line.h"
-#include "dos_file.h"
-#include "text.h"
+#include "record_reader.h"
 
 namespace {
 
@@ -17,26 +16,12 @@ constexpr const char* output_name = "TRUSTEE.CSV";
 constexpr const char* spinner_steps[8] = {"\b/", "\b-", "\b\\", "\b|", "\b/", "\b-", "\b\\", "\b|"};
 
 struct conversion {
-  line_reader input;
+  data_file_reader input;  // its line_number counts the physical lines read
   dos_text_file output;
-  long line_number = 0;  // physical lines read so far
   long records_written = 0;
   int spinner_position = 0;
   bool refusal_shown = false;  // the spinner then stands alone on its own line
 };
-
-// Reads the next physical line, trimmed. False when the read found nothing.
-bool read_line(conversion& run, std::string& text) {
-  line_reader::line line;
-  if (!run.input.read(line)) {
-    text.clear();
-    return false;
-  }
-  ++run.line_number;
-  text = std::move(line.text);
-  trim(text);
-  return true;
-}
 
 // Writes the next spinner step: one per line read outside records.
 void turn_spinner(conversion& run) {
@@ -44,66 +29,53 @@ void turn_spinner(conversion& run) {
   run.spinner_position = (run.spinner_position + 1) % 8;
 }
 
-// The text after a record line's three-character prefix, trimmed.
-std::string after_prefix(std::string text) {
-  shift_left(text, 3);
-  return trim(text);
-}
-
-// A trimmed line outside records that is passed over without a look.
-bool is_comment(const std::string& text) {
-  return is_blank(text) || text[0] == '#' || text[0] == ';';
-}
-
 // One line for a record that is not converted. The first one leaves the
 // processing line; later ones take the place of the spinner character, which
 // then stands alone at the start of its line.
-void refuse(conversion& run, long marker_line, const char* field) {
-  plain_printf("%sRecord at line %ld refused: %s longer than %d characters.\n",
-               run.refusal_shown ? "\b" : "\n", marker_line, field, longest_csv_field);
+void refuse(conversion& run, int marker_line, const char* field) {
+  plain_printf("%sRecord at line %d refused: %s longer than %zu characters.\n",
+               run.refusal_shown ? "\b" : "\n", marker_line, field, record_field_limit);
   run.refusal_shown = true;
 }
 
 // The name of the first field longer than its limit, or null.
 const char* overlong_field(const std::string& path, const std::string& trustee,
                            const std::string& rights) {
-  const size_t limit = longest_csv_field;
-  if (path.size() > limit) return "path";
-  if (trustee.size() > limit) return "trustee name";
-  if (rights.size() > limit) return "rights text";
+  if (field_too_long(path)) return "path";
+  if (field_too_long(trustee)) return "trustee name";
+  if (field_too_long(rights)) return "rights text";
   return nullptr;
 }
 
-// Reads the three lines after a marker and writes the record's CSV line.
-// False when the end of the file has been reached.
-bool convert_record(conversion& run, long marker_line) {
+// Reads the three lines after a marker, whatever they hold, and writes the
+// record's CSV line. False when the end of the file has been reached.
+bool convert_record(conversion& run, int marker_line) {
   std::string item, trustee, rights;
   // A record cut short by the end of the file is not converted.
-  if (!read_line(run, item) || !read_line(run, trustee) || !read_line(run, rights)) return false;
-  char kind = item.size() > 1 && (item[1] == 'F' || item[1] == 'f') ? 'F' : 'D';
-  std::string path = after_prefix(std::move(item));
-  std::string name = after_prefix(std::move(trustee));
-  std::string rights_text = after_prefix(std::move(rights));
-  if (const char* field = overlong_field(path, name, rights_text)) {
+  if (!read_data_line(run.input, item) || !read_data_line(run.input, trustee) ||
+      !read_data_line(run.input, rights))
+    return false;
+  const char kind = record_kind(item) == 'F' || record_kind(item) == 'f' ? 'F' : 'D';
+  const std::string path = record_field(item);
+  const std::string name = record_field(trustee);
+  if (const char* field = overlong_field(path, name, record_field(rights))) {
     refuse(run, marker_line, field);
   } else {
-    if (rights_text.size() > 10) rights_text.resize(10);
-    run.output.write(csv_line(kind, path, name, rights_text));
+    run.output.write(csv_line(kind, path, name, rights_text(rights)));
     ++run.records_written;
   }
-  return !run.input.at_end();
+  return !run.input.file.at_end();
 }
 
 void convert_lines(conversion& run) {
   std::string text;
   for (;;) {
-    bool found = read_line(run, text);
+    const bool found = read_data_line(run.input, text);
     turn_spinner(run);
     // A last line without a line end is not examined.
-    if (!found || run.input.at_end()) return;
-    if (is_comment(text)) continue;
-    if (after_prefix(text) != "[Data]") continue;
-    if (!convert_record(run, run.line_number)) return;
+    if (!found || run.input.file.at_end()) return;
+    if (is_skipped_line(text) || !is_record_marker(text)) continue;
+    if (!convert_record(run, run.input.line_number)) return;
   }
 }
 
@@ -117,7 +89,7 @@ int convert_trustee_file() {
   conversion run;
   // A directory opens like a file here but cannot be read as one.
   std::error_code error;
-  if (std::filesystem::is_directory(input_name, error) || !run.input.open(input_name)) {
+  if (std::filesystem::is_directory(input_name, error) || !run.input.file.open(input_name)) {
     plain_printf("Error opening [%s] for input.\n", input_name);
     return 1;
   }
@@ -128,7 +100,7 @@ int convert_trustee_file() {
 
   plain_printf("Processing %s:  ", input_name);
   convert_lines(run);
-  run.input.close();
+  run.input.file.close();
   run.output.close();
   if (run.output.failed()) {
     plain_printf("\bfailed.\nError writing [%s].\n", output_name);
