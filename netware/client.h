@@ -8,6 +8,16 @@
 // page (437). Paths are VOLUME:DIR\...\NAME with DOS 8.3 names unless an
 // operation says otherwise; a path never leaves its volume: ".." components
 // and over-long names are refused with a completion code.
+//
+// Path checks, before anything is looked up: "." or ".." components give
+// 0x8980; a path over 255 bytes or a component over 12 gives 0x8984; a path
+// without a volume or with an empty component in the middle gives 0x899C
+// (invalid path), as does a component that does not exist; a volume the
+// server does not have gives 0x8998. A backslash after the colon and one at
+// the end are optional, '/' reads as '\', case is ignored. A connection
+// that is not attached gives 0x8801; any operation before a successful
+// nw_init_client gives 0x8836; a failure of the network file itself 0x88FF.
+// A fault's path is the call's full path in the form VOLUME:DIR\NAME.
 #pragma once
 
 #include <array>
@@ -75,13 +85,15 @@ nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::str
 
 // The typed distinguished name from the root (CN=Admin.OU=IT.O=Acme); the
 // supervisor gives "[Supervisor]", [Public] gives "[Public]". -601 when the ID
-// names nothing on that server. Fault: NWDSMapIDToName (path-less, --id).
+// names nothing on that server, and for every ID on a bindery server (no
+// Directory Services there). Fault: NWDSMapIDToName (path-less; its ID).
 nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_object_id& id,
                         std::string& name);
 
 // The ID the named object has on that server (name read as by
-// NWDSCanonicalizeName, matched without case). -601 when there is none.
-// Fault: NWDSMapNameToID.
+// NWDSCanonicalizeName, matched without case; "[Public]" and "[Supervisor]"
+// give the fixed IDs). -601 when there is none and on a bindery server, -610
+// for a malformed name. Fault: NWDSMapNameToID (its ID: the one found).
 nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::string_view name,
                         nw_object_id& id);
 
@@ -99,22 +111,30 @@ nw_code nw_set_primary_connection(nw_connection connection);
 // ---- bindery ---------------------------------------------------------------
 
 // Name (at most 47 characters) and type of a bindery object by ID; 0x89FC
-// when no object has that ID (also [Public] on a bindery server). On an NDS
-// server the bindery emulation answers for the tree's objects.
-// Fault: NWGetObjectName.
+// when no object has that ID (also [Public], which no bindery holds). The
+// supervisor is "SUPERVISOR", a user. On an NDS server the bindery emulation
+// answers for the tree's users and groups, by the value of their leftmost
+// component in upper case; other NDS objects give 0x89FC.
+// Fault: NWGetObjectName (its ID).
 nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::string& name,
                         nw_object_type& type);
 
 // The ID of a bindery object by name and type (1 user, 2 group, as plain
-// numbers); 0x89FC when there is none. Fault: bindery-id-by-name.
+// numbers; name case ignored); 0x89FC when there is none. On an NDS server
+// the tree's user or group whose leftmost value is that name (the first made
+// when several are). Fault: bindery-id-by-name (its ID: the one found).
 nw_code nw_bindery_id_by_name(nw_connection connection, std::string_view name, uint16_t type,
                               nw_object_id& id);
 
 // ---- directory handles -------------------------------------------------------
 
 // A handle for an existing directory path (relative to handle 0: a full
-// VOLUME:PATH). 0x899C for a path that does not exist, 0x8998 for an unknown
-// volume. Faults: NWAllocTemporaryDirectoryHandle, NWDeallocateDirectoryHandle.
+// VOLUME:PATH; relative to another handle of the same server otherwise).
+// 0x899C for a path that does not exist or names a file, 0x8998 for an
+// unknown volume, 0x899B for a bad base handle, 0x899D when all 255 handles
+// are in use. Handles live in the process only; effective_rights (when
+// given) receives 0xFF. Deallocating an unknown handle gives 0x899B.
+// Faults: NWAllocTemporaryDirectoryHandle, NWDeallocateDirectoryHandle.
 nw_code NWAllocTemporaryDirectoryHandle(nw_connection connection, nw_directory_handle base,
                                         std::string_view path, nw_directory_handle& handle,
                                         uint8_t* effective_rights);
@@ -137,13 +157,16 @@ nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
                           std::string_view path, uint32_t& sequence, uint16_t& count,
                           std::array<nw_trustee, nw_trustees_per_scan>& batch);
 
-// Adds the object as trustee with the mask, or replaces its rights in place.
-// Fault: NWAddTrustee.
+// Adds the object as trustee with the mask at the end of the list, or
+// replaces its rights in place. 0x89FC when the ID names no object on that
+// server (an ID of another server, [Public] on a bindery server). One
+// transaction. Fault: NWAddTrustee (its path and ID).
 nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::string_view path,
                      const nw_object_id& id, uint16_t rights);
 
 // Removes one trustee, keeping the others' order; 0x89FE when the object is
-// not a trustee there, 0x8998 for an unknown volume. Fault: remove-trustee.
+// not a trustee there, 0x8998 for an unknown volume. One transaction.
+// Fault: remove-trustee (its path and ID).
 nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
                           std::string_view path, const nw_object_id& id);
 
@@ -167,22 +190,28 @@ constexpr uint32_t nw_change_irm = 0x1000;
 // root included). Otherwise the first entry matching pattern (DOS wildcards)
 // after sequence (0xFFFFFFFF: from the start); search_attributes 0 finds
 // plain files, 0x10 adds directories, 0x02/0x04 hidden/system. info.sequence
-// is the entry's own sequence for NWSetDirEntryInfo. 0x89FF when nothing
-// matches, 0x899B for a bad handle. Fault: NWScanDirEntryInfo.
+// is the entry's own sequence for NWSetDirEntryInfo (sequence receives it
+// too). 0x89FF when nothing matches, 0x899B for a bad handle (handle 0
+// included). Fault: NWScanDirEntryInfo (its path: the handle's directory and
+// the pattern).
 nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
                            uint16_t search_attributes, uint32_t& sequence, std::string_view pattern,
                            nw_entry_info& info);
 
 // Writes owner (change bit 0x0010) and inherited rights mask (0x1000) of the
-// entry with that sequence in the directory of handle. 0x898E when the entry
-// is in use. One transaction. Fault: NWSetDirEntryInfo.
+// entry with that sequence in the directory of handle (or the directory
+// itself); search_attributes are not needed to find it. 0x898E when the
+// entry is in use, 0x89FF when no such entry is there, 0x899B for a bad
+// handle. One transaction. Fault: NWSetDirEntryInfo (its ID: the new owner
+// when the owner bit is set).
 nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
                           uint16_t search_attributes, uint32_t sequence, uint32_t change_bits,
                           const nw_entry_info& info);
 
 // The long name of the entry a path designates (its last part), from name
-// space 0 (DOS) into 4 (LONG). 0x89BF when the volume has no LONG name space.
-// Fault: long-name.
+// space 0 (DOS) into 4 (LONG; 0 gives the DOS name); the volume root has the
+// empty name. 0x89BF when the volume has no LONG name space (or for other
+// name spaces). Fault: long-name.
 nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::string_view path,
                      int from_name_space, int to_name_space, std::string& name);
 
