@@ -58,8 +58,14 @@ std::string* capture_sink = nullptr;
 
 render_state drawn;
 bool bell_pending = false;
+// The model changed since the last draw.
+bool model_changed = false;
 long last_draw_ms = -draw_interval_ms;
 bool exit_hook_registered = false;
+// Tests: where a simulated screen's drawing goes (null: nowhere), and the
+// clock that paces the drawing (null: the monotonic clock).
+std::string* drawing_sink = nullptr;
+long (*test_clock)() = nullptr;
 
 // --- the model -------------------------------------------------------------
 
@@ -97,7 +103,10 @@ bool plain_on_terminal() {
   return !screen_active && !debug_mode && stdout_terminal();
 }
 
+// The coarse monotonic clock is read through the vDSO, without a system
+// call, so the output path can afford to read it on every call.
 long now_ms() {
+  if (test_clock) return test_clock();
   timespec now;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
@@ -105,7 +114,8 @@ long now_ms() {
 
 void draw() {
   last_draw_ms = now_ms();
-  if (simulated_screen) {
+  model_changed = false;
+  if (simulated_screen && drawing_sink == nullptr) {
     bell_pending = false;
     return;
   }
@@ -113,13 +123,23 @@ void draw() {
   render_changes(drawn, cells, cursor_row, cursor_column, out);
   if (bell_pending) out += '\a';
   bell_pending = false;
-  if (!out.empty()) terminal_write(out);
+  if (out.empty()) return;
+  if (simulated_screen)
+    drawing_sink->append(out);
+  else
+    terminal_write(out);
+}
+
+bool draw_due() {
+  return now_ms() - last_draw_ms >= draw_interval_ms;
 }
 
 // Called after every change of the model: draws when the last draw is old
-// enough, so a flood of output costs one screen update per interval.
+// enough, so a flood of output costs one screen update per interval. What
+// is left undrawn is drawn by the next key poll or key wait.
 void output_done() {
-  if (screen_active && now_ms() - last_draw_ms >= draw_interval_ms) draw();
+  model_changed = true;
+  if (screen_active && draw_due()) draw();
 }
 
 // Writes plain-mode bytes to standard output (or the test sink) without the
@@ -169,16 +189,17 @@ void end_screen_session() {
 void start_screen_session() {
   screen_active = true;
   bell_pending = false;
-  if (simulated_screen) return;
-  terminal_install_signal_handlers();
-  terminal_raw_input();
-  // Registered after the terminal's own exit hook, so it runs first.
-  terminal_set_restore_sequence(screen_end_bytes);
-  if (!exit_hook_registered) {
-    exit_hook_registered = true;
-    std::atexit(end_screen_at_exit);
+  if (!simulated_screen) {
+    terminal_install_signal_handlers();
+    terminal_raw_input();
+    // Registered after the terminal's own exit hook, so it runs first.
+    terminal_set_restore_sequence(screen_end_bytes);
+    if (!exit_hook_registered) {
+      exit_hook_registered = true;
+      std::atexit(end_screen_at_exit);
+    }
+    terminal_write(terminal_clear_bytes);
   }
-  terminal_write(terminal_clear_bytes);
   render_forget(drawn);
   draw();
 }
@@ -413,6 +434,10 @@ void put_dos_char(int c) {
   plain_write(std::string_view(&byte, 1));
 }
 
+void console_draw_if_due() {
+  if (screen_active && model_changed && draw_due()) draw();
+}
+
 void console_flush() {
   if (screen_active)
     draw();
@@ -453,6 +478,10 @@ void console_reset() {
   text_attribute = 0x07;
   debug_mode = false;
   bell_pending = false;
+  model_changed = false;
+  last_draw_ms = -draw_interval_ms;
+  drawing_sink = nullptr;
+  test_clock = nullptr;
 }
 
 void console_capture(std::string* sink) {
@@ -461,4 +490,12 @@ void console_capture(std::string* sink) {
 
 void console_simulate_screen(bool on) {
   simulated_screen = on;
+}
+
+void console_capture_drawing(std::string* sink) {
+  drawing_sink = sink;
+}
+
+void console_use_clock(long (*milliseconds)()) {
+  test_clock = milliseconds;
 }

@@ -74,6 +74,14 @@ void put_dos_char(int c);
 // Draws every pending change now. Called before key waits and at exit.
 void console_flush();
 
+// Draws the pending changes when the last draw is at least the drawing
+// interval (40 ms) old. Cheap enough for every keyboard poll: nothing when
+// nothing changed, otherwise one read of the coarse clock, which needs no
+// system call. key_waiting calls it, so a program that polls the keyboard
+// while it prints nothing (a long server call, a silent stretch of a walk)
+// never shows a screen more than a few tens of milliseconds stale.
+void console_draw_if_due();
+
 // True while the renderer owns the terminal (screen mode active).
 bool console_on_screen();
 
@@ -97,3 +105,10 @@ void console_capture(std::string* sink);
 // not a terminal, so page prompts appear and plain output stays on the
 // model; nothing is drawn anywhere. console_reset turns it off.
 void console_simulate_screen(bool on);
+
+// Tests: a simulated screen's drawing (the bytes the renderer would send to
+// the terminal) is appended to *sink; null draws nowhere again.
+void console_capture_drawing(std::string* sink);
+// Tests: the millisecond clock that paces the drawing; null puts the
+// monotonic clock back. console_reset puts back both of these.
+void console_use_clock(long (*milliseconds)());

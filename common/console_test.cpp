@@ -426,6 +426,66 @@ TEST_F(console, plain_mode_writes_the_bytes_unchanged_without_colours_bell_or_cl
   expect_cursor(24, 1);
 }
 
+long fake_now_ms = 0;
+long fake_clock() {
+  return fake_now_ms;
+}
+
+// The renderer's bytes for cells drawn from the cursor's place on: cursor
+// hidden, the characters (no colour change when they keep the colour last
+// sent), the cursor put at row, column (1-based), cursor shown.
+std::string drawn_in_place(const std::string& characters, int row, int column) {
+  return "\x1b[?25l" + characters + "\x1b[" + std::to_string(row) + ";" + std::to_string(column) +
+         "H\x1b[?25h";
+}
+
+TEST_F(console, drawing_is_paced_and_a_key_poll_draws_what_is_due) {
+  std::string drawing;
+  console_use_clock(fake_clock);
+  console_capture_drawing(&drawing);
+  fake_now_ms = 1000;
+  start_screen("");
+  ASSERT_FALSE(drawing.empty());  // the whole screen, once
+  drawing.clear();
+
+  // A progress line rewritten a thousand times within the interval: nothing
+  // is drawn yet, not even by a poll before the interval is over.
+  fake_now_ms = 1010;
+  char line[32];
+  for (int update = 0; update <= 999; ++update) {
+    std::snprintf(line, sizeof line, "\rscanned:%d", update);
+    console_printf("%s", line);
+  }
+  EXPECT_EQ(key_waiting(), 1);
+  fake_now_ms = 1039;
+  EXPECT_EQ(key_waiting(), 1);
+  EXPECT_EQ(drawing, "");
+
+  // Once it is over, the next poll draws the last state only, though nothing
+  // more was printed.
+  fake_now_ms = 1040;
+  EXPECT_EQ(key_waiting(), 1);
+  EXPECT_EQ(drawing, drawn_in_place("scanned:999", 1, 12));
+
+  // Nothing changed: a later poll draws nothing.
+  drawing.clear();
+  fake_now_ms = 5000;
+  key_waiting();
+  EXPECT_EQ(drawing, "");
+
+  // Output after a long silence is drawn at once; output right after a draw
+  // waits for the per-item poll.
+  console_printf("!");
+  EXPECT_EQ(drawing, drawn_in_place("!", 1, 13));
+  drawing.clear();
+  fake_now_ms = 5020;
+  console_printf("?");
+  EXPECT_EQ(drawing, "");
+  fake_now_ms = 5040;
+  poll_key();
+  EXPECT_EQ(drawing, drawn_in_place("?", 1, 14));
+}
+
 TEST_F(console, debug_mode_writes_the_same_plain_bytes) {
   console_set_debug(true);
   screen_control(1);

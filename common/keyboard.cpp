@@ -268,6 +268,9 @@ uint16_t read_raw_key() {
 }
 
 int key_waiting() {
+  // The collector polls once per item: output left undrawn by the renderer's
+  // pacing reaches the screen here, even when nothing more is printed.
+  console_draw_if_due();
   if (abort_pending) return 1;
   choose_source();
   switch (state.source) {

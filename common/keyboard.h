@@ -28,7 +28,8 @@ constexpr uint16_t key_backspace = 0x0E08;
 // one read.
 uint16_t read_key();
 
-// 1 when a key can be read without waiting, else 0.
+// 1 when a key can be read without waiting, else 0. Draws the screen first
+// when a draw is due (console_draw_if_due).
 int key_waiting();
 
 // The next key word straight from the keyboard, without handlers (the page
@@ -52,7 +53,8 @@ int wait_key(int16_t ticks);
 
 // The collector's per-item poll: when a key is pending it is read through
 // read_key (so ESC reaches its handler) and its character byte returned;
-// otherwise -1 at once. Never sleeps, never discards.
+// otherwise -1 at once. Never sleeps, never discards. Like key_waiting it
+// draws the screen when a draw is due.
 int poll_key();
 
 // Discards typed-ahead keys (never scripted ones), then reads one key through
