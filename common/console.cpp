@@ -206,8 +206,22 @@ void start_screen_session() {
 
 // --- console_printf --------------------------------------------------------
 
-// Outputs characters with the console_printf rules, in text_attribute.
-void printf_run(const char* text, size_t length) {
+// The two ways characters reach the cells. console_printf writes them in
+// text_attribute and also acts on vertical tab and form feed; plain standard
+// output, like the PC's character output, keeps the attributes of the cells
+// it covers and shows those two bytes as characters.
+enum class output_rules { console, plain };
+
+// Outputs characters onto the model by the given rules and, in plain mode,
+// to standard output.
+void output_run(const char* text, size_t length, output_rules rules) {
+  const bool keep_attributes = rules == output_rules::plain;
+  auto put = [keep_attributes](uint8_t character) {
+    console_cell& cell = cells[cursor_row][cursor_column];
+    cell.character = character;
+    if (!keep_attributes) cell.attribute = text_attribute;
+    advance();
+  };
   for (size_t i = 0; i < length; ++i) {
     uint8_t c = static_cast<uint8_t>(text[i]);
     switch (c) {
@@ -222,61 +236,36 @@ void printf_run(const char* text, size_t length) {
         if (cursor_column > 0) --cursor_column;
         break;
       case '\t':
-        do {
-          cells[cursor_row][cursor_column] = {fill_character, text_attribute};
-          advance();
-        } while (cursor_column % 8 != 0);
-        break;
-      case '\v':
-        line_down();
-        break;
-      case '\f':
-        fill_screen(text_attribute);
-        cursor_row = 0;
-        cursor_column = 0;
+        do put(fill_character);
+        while (cursor_column % 8 != 0);
         break;
       case '\a':
         sound_bell();
         break;
+      case '\v':
+        if (keep_attributes)
+          put(c);
+        else
+          line_down();
+        break;
+      case '\f':
+        if (keep_attributes) {
+          put(c);
+        } else {
+          fill_screen(text_attribute);
+          cursor_row = 0;
+          cursor_column = 0;
+        }
+        break;
       default:
-        cells[cursor_row][cursor_column] = {c, text_attribute};
-        advance();
+        put(c);
     }
   }
   emit_plain(text, length);
 }
 
-// Outputs characters with the plain-output rules: the cells keep their
-// attributes.
-void plain_run(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t c = static_cast<uint8_t>(text[i]);
-    switch (c) {
-      case '\n':
-        cursor_column = 0;
-        line_down();
-        break;
-      case '\r':
-        cursor_column = 0;
-        break;
-      case '\b':
-        if (cursor_column > 0) --cursor_column;
-        break;
-      case '\t':
-        do {
-          cells[cursor_row][cursor_column].character = fill_character;
-          advance();
-        } while (cursor_column % 8 != 0);
-        break;
-      case '\a':
-        sound_bell();
-        break;
-      default:
-        cells[cursor_row][cursor_column].character = c;
-        advance();
-    }
-  }
-  emit_plain(text, length);
+void printf_run(const char* text, size_t length) {
+  output_run(text, length, output_rules::console);
 }
 
 }  // namespace
@@ -401,7 +390,7 @@ void clear_screen() {
 }
 
 void plain_write(std::string_view text) {
-  plain_run(text.data(), text.size());
+  output_run(text.data(), text.size(), output_rules::plain);
   output_done();
 }
 

@@ -388,10 +388,14 @@ TEST_F(console, plain_output_keeps_the_attributes_of_the_cells) {
     int row_after, column_after;
   };
   const std::vector<plain_case> cases = {
-      {"line feed", 4, 7, "\n", 5, 0}, {"carriage return", 4, 7, "\r", 4, 0},
-      {"backspace", 4, 7, "\b", 4, 6}, {"backspace at column 0", 4, 0, "\b", 4, 0},
-      {"tab", 4, 1, "\t", 4, 8},       {"bell", 4, 7, "\a", 4, 7},
+      {"line feed", 4, 7, "\n", 5, 0},
+      {"carriage return", 4, 7, "\r", 4, 0},
+      {"backspace", 4, 7, "\b", 4, 6},
+      {"backspace at column 0", 4, 0, "\b", 4, 0},
+      {"tab", 4, 1, "\t", 4, 8},
+      {"bell", 4, 7, "\a", 4, 7},
       {"wrap", 4, 79, "ab", 5, 1},
+      {"vertical tab and form feed are characters", 4, 7, "\v\f", 4, 9},
   };
   for (const plain_case& c : cases) {
     SCOPED_TRACE(c.name);
