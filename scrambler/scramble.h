@@ -20,6 +20,16 @@
 // match theirs: changing it makes every UserPassword already written into a
 // "[g|p]Qvel.CFG" file unreadable to them. Both directions of this program
 // use it, so a text scrambled here is always read back here.
+//
+// Why 8: the modules are not part of this suite and nothing here records
+// their count, so the value is this program's choice and the one place to
+// change if theirs turns out different. Eight keeps the longest password
+// that fits the 257-byte buffer at 248 characters, far longer than any
+// password typed in practice, so the refusal only meets pasted junk; a
+// larger count would shorten that limit and gain nothing. Note that a
+// password of eight characters or fewer fills a single row and so comes out
+// in its own order: the scrambling is a format the modules read, not a
+// protection, and the configuration file must be guarded like the password.
 constexpr int scramble_columns = 8;
 
 // The working buffer of both directions: 256 characters and a terminator.
