@@ -19,7 +19,7 @@ bool new_dos_name(network_store& store, int64_t parent, std::string_view long_na
     if (found < 0) failed = true;
     return found != 0;
   };
-  const std::string key = std::to_string(parent) + "/" + dos_name_candidate(long_name);
+  const std::string key = std::to_string(parent) + "/" + dos_name_key(long_name);
   auto hint = store.dos_suffix_hints.find(key);
   unsigned used = 0;
   dos_name = generate_dos_name(long_name, taken,

@@ -358,4 +358,35 @@ TEST(AdminEntries, TreeWithDosNamesAndOptions) {
   EXPECT_EQ(entries[5].depth, 1);
 }
 
+TEST(AdminEntries, CollisionsTakeTheLowestFreeNumber) {
+  temp_folder folder;
+  network_handle network = make_network(folder / "net.db");
+  ASSERT_TRUE(network);
+  ADMIN_OK(admin_add_server(*network, "FS1", false));
+  ADMIN_OK(admin_add_volume(*network, "FS1", "SYS", true));
+  ADMIN_OK(admin_begin(*network));  // one transaction, as a script runs
+  const std::pair<const char*, const char*> cases[] = {
+      {"Report one.txt", "REPORTON.TXT"},
+      {"Report on.txt", "REPORT~1.TXT"},
+      {"Report on 2.txt", "REPORT~2.TXT"},
+      {"Report one", "REPORTON"},
+      {"+.txt", "~1.TXT"},
+      {"++.txt", "~2.TXT"},
+      {"+.doc", "~1.DOC"},
+      {".txt", ".TXT"},
+      {"..txt", ".TXT~1"},
+  };
+  for (const auto& [long_name, dos_name] : cases) {
+    ADMIN_OK(admin_make_file(*network, "FS1", std::string("SYS:") + long_name, {}));
+  }
+  ADMIN_OK(admin_commit(*network));
+  std::vector<std::string> names;
+  ADMIN_OK(admin_walk_entries(*network, "FS1", "SYS:", [&](const entry_view& e) {
+    if (e.depth == 1) names.push_back(e.dos_name);
+    return true;
+  }));
+  ASSERT_EQ(names.size(), std::size(cases));
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], cases[i].second) << cases[i].first;
+}
+
 }  // namespace

@@ -147,6 +147,11 @@ std::string dos_name_candidate(std::string_view long_name) {
   return assemble(parts, parts.base);
 }
 
+std::string dos_name_key(std::string_view long_name) {
+  const dos_parts parts = dos_parts_of(long_name);
+  return parts.prefix + "|" + parts.base + "|" + parts.extension;
+}
+
 std::string generate_dos_name(std::string_view long_name,
                               const std::function<bool(std::string_view)>& taken,
                               unsigned first_suffix, unsigned* used_suffix) {

@@ -42,8 +42,13 @@ std::string generate_dos_name(std::string_view long_name,
                               unsigned first_suffix = 1, unsigned* used_suffix = nullptr);
 
 // The name generate_dos_name tries first (before any ~N), "" when the base
-// comes out empty. Callers use it as the key of their ~N hints.
+// comes out empty.
 std::string dos_name_candidate(std::string_view long_name);
+
+// The parts the ~N forms of a long name are made from (dot prefix, base,
+// extension), as one text: two long names with the same key compete for the
+// same ~N names. Callers key their first_suffix hints by it.
+std::string dos_name_key(std::string_view long_name);
 
 // DOS wildcard matching of a name against a pattern, case ignored. Base
 // and extension are matched separately: '?' matches one character or none

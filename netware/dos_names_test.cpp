@@ -57,6 +57,13 @@ TEST(DosNames, SuffixHintSkipsKnownTakenNumbers) {
   EXPECT_EQ(used, 0u);
 }
 
+TEST(DosNames, HintKeysSeparateNamesThatDoNotCompete) {
+  EXPECT_EQ(dos_name_key("Long name"), dos_name_key("LONG NAME  "));
+  EXPECT_NE(dos_name_key("+++.txt"), dos_name_key("+++.doc"));
+  EXPECT_NE(dos_name_key("+++.txt"), dos_name_key(".txt"));
+  EXPECT_NE(dos_name_key("Long name"), dos_name_key("Long name.txt"));
+}
+
 TEST(DosNames, ValidityTable) {
   const std::pair<const char*, bool> cases[] = {
       {"README.TXT", true},
