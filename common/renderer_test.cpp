@@ -14,6 +14,15 @@ void fill(grid& cells, uint8_t attribute) {
     for (auto& cell : row) cell = {' ', attribute};
 }
 
+// A screen of blanks in 0x07, drawn once: state then knows every cell and
+// the terminal's cursor stands at 0,0.
+void draw_blank_screen(grid& cells, render_state& state) {
+  fill(cells, 0x07);
+  render_forget(state);
+  std::string out;
+  render_changes(state, cells, 0, 0, out);
+}
+
 TEST(renderer, pc_attributes_become_sgr_sequences) {
   // PC colours: 0 black 1 blue 2 green 3 cyan 4 red 5 magenta 6 brown
   // 7 light grey, 8..15 their bright forms; ANSI: 30+ black red green yellow
@@ -66,31 +75,25 @@ TEST(renderer, first_draw_paints_every_cell_then_only_changes) {
 
 TEST(renderer, cells_show_code_page_437_glyphs) {
   grid cells;
-  fill(cells, 0x07);
   render_state state;
-  render_forget(state);
-  std::string out;
-  render_changes(state, cells, 0, 0, out);
+  draw_blank_screen(cells, state);
 
   cells[0][0] = {0xDB, 0x07};  // full block
   cells[0][1] = {0x01, 0x07};  // smiling face
   cells[0][2] = {0x81, 0x07};  // u with diaeresis
-  out.clear();
+  std::string out;
   render_changes(state, cells, 0, 3, out);  // the cursor is already at 0,0
   EXPECT_EQ(out, "\x1b[?25l\u2588\u263A\u00FC\x1b[1;4H\x1b[?25h");
 }
 
 TEST(renderer, a_cell_after_the_last_column_is_reached_by_an_explicit_move) {
   grid cells;
-  fill(cells, 0x07);
   render_state state;
-  render_forget(state);
-  std::string out;
-  render_changes(state, cells, 0, 0, out);
+  draw_blank_screen(cells, state);
 
   cells[5][79] = {'x', 0x07};
   cells[6][0] = {'y', 0x07};
-  out.clear();
+  std::string out;
   render_changes(state, cells, 6, 1, out);
   EXPECT_EQ(out, "\x1b[?25l\x1b[6;80Hx\x1b[7;1Hy\x1b[7;2H\x1b[?25h");
 }
