@@ -258,6 +258,16 @@ TEST_F(Keyboard, ScriptedKeysAreNeverDiscardedByTheWaits) {
   EXPECT_EQ(wait_any_key(), 'b');
   EXPECT_EQ(wait_key(5), 'c');
   EXPECT_EQ(wait_key(5), 13);
+
+  // The same through a standard input that is not a terminal, with all the
+  // keys already waiting when the first wait starts.
+  open_pipe_input input;
+  input.type("xyz");
+  input.end_input();
+  EXPECT_EQ(wait_any_key(), 'x');
+  EXPECT_EQ(wait_key(1), 'y');
+  EXPECT_EQ(wait_any_key(), 'z');
+  EXPECT_EQ(wait_key(1), 13);
 }
 
 TEST_F(Keyboard, PollKeyNeverWaits) {
