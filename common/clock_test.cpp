@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -59,6 +60,17 @@ TEST_F(clock_setting, fixes_the_texts) {
   setenv("QUORVEL_CLOCK", "1999-12-31T23:59:59", 1);
   EXPECT_EQ(date_text(), "31 Dec 1999");
   EXPECT_EQ(time_text(1), "23:59:59");
+}
+
+TEST_F(clock_setting, leaves_the_ticks_running) {
+  // Ticks that followed the fixed time of day would stand still, and every
+  // wait of a test run with the setting would never end.
+  setenv("QUORVEL_CLOCK", "2024-02-29T00:05:09", 1);
+  const uint32_t start = clock_ticks();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (clock_ticks() == start && std::chrono::steady_clock::now() < give_up) {
+  }
+  EXPECT_NE(clock_ticks(), start);
 }
 
 std::string today(time_t at) {
