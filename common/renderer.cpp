@@ -68,7 +68,7 @@ void render_changes(render_state& state, const console_cell (&cells)[screen_rows
   for (int r = 0; r < screen_rows; ++r) {
     for (int c = 0; c < screen_columns; ++c) {
       const console_cell& cell = cells[r][c];
-      uint16_t wanted = static_cast<uint16_t>(cell.character << 8 | cell.attribute);
+      const uint32_t wanted = static_cast<uint32_t>(cell.character) << 8 | cell.attribute;
       if (state.drawn[r][c] == wanted) continue;
       if (!drew) {
         out += "\x1b[?25l";

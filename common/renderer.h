@@ -16,7 +16,9 @@
 struct render_state {
   // What the terminal shows: character << 8 | attribute per cell, or
   // unknown_cell where nothing is known (after the terminal was cleared).
-  uint16_t drawn[screen_rows][screen_columns];
+  // Wider than a cell, so that no cell (0xFF in 0xFF included) can pass for
+  // one already drawn.
+  uint32_t drawn[screen_rows][screen_columns];
   // The attribute the terminal currently draws in, or -1 when unknown.
   int attribute_sent;
   // Where the terminal's cursor is, or -1 when unknown.
@@ -24,7 +26,7 @@ struct render_state {
   int cursor_column;
 };
 
-constexpr uint16_t unknown_cell = 0xFFFF;
+constexpr uint32_t unknown_cell = 0xFFFFFFFF;
 
 // Forgets everything drawn: the next render_changes draws every cell.
 void render_forget(render_state& state);

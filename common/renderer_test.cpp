@@ -86,6 +86,26 @@ TEST(renderer, cells_show_code_page_437_glyphs) {
   EXPECT_EQ(out, "\x1b[?25l\u2588\u263A\u00FC\x1b[1;4H\x1b[?25h");
 }
 
+TEST(renderer, every_cell_is_drawn_after_the_terminal_was_forgotten) {
+  // Each byte value as character and as attribute, so that no cell can be
+  // mistaken for the mark of a cell whose look is unknown.
+  grid cells;
+  for (int row = 0; row < screen_rows; ++row)
+    for (int column = 0; column < screen_columns; ++column)
+      cells[row][column] = {static_cast<uint8_t>(0xFF - column), static_cast<uint8_t>(0xFF - row)};
+  render_state state;
+  render_forget(state);
+  std::string out;
+  render_changes(state, cells, 0, 0, out);
+  // First of all the cell at 0,0: 0xFF (no-break space) in 0xFF.
+  const std::string first = "\x1b[?25l\x1b[1;1H\x1b[0;97;47;5m\u00A0";
+  EXPECT_EQ(out.substr(0, first.size()), first);
+  for (int row = 0; row < screen_rows; ++row)
+    for (int column = 0; column < screen_columns; ++column)
+      ASSERT_EQ(state.drawn[row][column], static_cast<uint32_t>(0xFF - column) << 8 | (0xFF - row))
+          << row << "," << column;
+}
+
 TEST(renderer, a_cell_after_the_last_column_is_reached_by_an_explicit_move) {
   grid cells;
   render_state state;
