@@ -80,12 +80,22 @@ int finish(int exit_code) {
 
 int show_zovivezed(zovivez_run& run) {
   std::string hex;
-  if (zovivez_password(run.password, hex) != scramble_status::done) {
-    show(run,
-         "\nUserPassword too long: at most " + std::to_string(longest_password) +
-             " characters can be zovivezed.\n",
-         refusal_colour);
-    return 1;
+  switch (zovivez_password(run.password, hex)) {
+    case scramble_status::done:
+      break;
+    case scramble_status::unreadable:
+      show(run,
+           "\nUserPassword cannot be zovivezed: its run of inner blanks would not be read "
+           "back in place.\n",
+           refusal_colour);
+      return 1;
+    case scramble_status::too_long:
+    case scramble_status::not_hex:
+      show(run,
+           "\nUserPassword too long: at most " + std::to_string(longest_password) +
+               " characters can be zovivezed.\n",
+           refusal_colour);
+      return 1;
   }
   show(run, "\nZovivezed UserPassword is: [" + hex + "]\n\n", result_colour);
   show(run, "Please use the above zovivezed UserPassword\n", hint_colour);
@@ -106,6 +116,7 @@ int show_decrypted(zovivez_run& run) {
            refusal_colour);
       return 1;
     case scramble_status::too_long:
+    case scramble_status::unreadable:
       break;
   }
   show(run,

@@ -41,8 +41,9 @@ constexpr std::size_t longest_password = scramble_text_limit - scramble_columns;
 
 enum class scramble_status {
   done,
-  too_long,  // the result would not fit the scramble buffer; output left empty
-  not_hex,   // a character of the hexadecimal text is not a hexadecimal digit
+  too_long,    // the result would not fit the scramble buffer; output left empty
+  not_hex,     // a character of the hexadecimal text is not a hexadecimal digit
+  unreadable,  // the scrambled text would be read back as another password
 };
 
 // Transposes a password of n characters into its scrambled text of n + columns
@@ -75,8 +76,13 @@ std::string hex_form(std::string_view text);
 scramble_status decode_hex(std::string_view hex, std::string& bytes);
 
 // The whole way from a trimmed, non-blank password to the hexadecimal text
-// to be copied into the configuration file. Returns done or too_long (then
-// hex is empty).
+// to be copied into the configuration file. Returns done, too_long or
+// unreadable (then hex is empty). Unreadable: the way back trims the
+// scrambled text before it works out the rows, so a password whose grid ends
+// in a run of at least scramble_columns blanks (inner blanks that fall into
+// its last columns) would be read back in another order; such a text is
+// refused rather than written where the modules would read a different
+// password. A '!' read back as a blank is the known exception and passes.
 scramble_status zovivez_password(std::string_view password, std::string& hex);
 
 // The whole way back from a trimmed hexadecimal text to the password:

@@ -131,6 +131,33 @@ TEST(zovivez_password, gives_the_hex_form_of_the_scrambled_text) {
   EXPECT_EQ(hex.size(), 2 * (10u + scramble_columns));
 }
 
+struct readable_case {
+  const char* what;
+  std::string password;
+  scramble_status status;
+};
+
+TEST(zovivez_password, refuses_a_password_the_way_back_would_read_in_another_order) {
+  const readable_case cases[] = {
+      // Grid rows "abcde   ", "fghij   ", "k": the last three columns are all
+      // blank, so the trimmed text looks like a grid of two rows.
+      {"a run of inner blanks in the last columns", "abcde   fghij   k",
+       scramble_status::unreadable},
+      {"the same run made of '!'", "abcde!!!fghij!!!k", scramble_status::unreadable},
+      {"inner blanks that leave a column filled", "abcde   fghij  xk", scramble_status::done},
+      {"a few inner blanks", "pass word with inner  blanks", scramble_status::done},
+      {"a last '!' read back as nothing", "Secret!", scramble_status::done},
+      {"one row", "a      b", scramble_status::done},
+  };
+  for (const auto& test : cases) {
+    std::string hex = "left over";
+    EXPECT_EQ(zovivez_password(test.password, hex), test.status) << test.what;
+    if (test.status != scramble_status::done) {
+      EXPECT_EQ(hex, "") << test.what;
+    }
+  }
+}
+
 struct round_trip_case {
   std::string password;
   std::string recovered;

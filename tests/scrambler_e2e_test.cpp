@@ -176,6 +176,13 @@ TEST(zovivez, refuses_texts_it_cannot_handle) {
        1,
        banner + prompt + std::string(249, '*') + "\n" +
            "\nUserPassword too long: at most 248 characters can be zovivezed.\n"},
+      {"a password whose inner blanks would be read back elsewhere",
+       {"-p", "abcde   fghij   k"},
+       {},
+       1,
+       banner +
+           "\nUserPassword cannot be zovivezed: its run of inner blanks would not be read back "
+           "in place.\n"},
       {"-r with text that is not hexadecimal",
        {"-r", "-p", "Secret2026"},
        {},
