@@ -17,11 +17,16 @@ constexpr const char* zap_code_variable = "QVSAVE_ZAP_CODE";
 
 // -s, -v and -p: upper case, stripped, then tested. A blank result, or one
 // longer than the field, is refused with the option's "Missing name" line.
+// A path loses the backslashes it ends with (a lone one, the root, stays):
+// the walk adds its own, and SYS:PUBLIC\\ would find no entry at all.
 bool take_name_argument(const char* argument, char letter, std::size_t limit, std::string& field) {
   std::string value = to_upper_ascii(argument);
   trim_left(value);
   trim_right(value);
-  if (letter == 'p') replace_all(value, "/", "\\");
+  if (letter == 'p') {
+    replace_all(value, "/", "\\");
+    while (value.size() > 1 && value.back() == '\\') value.pop_back();
+  }
   if (is_blank(value) || value.size() > limit) {
     plain_printf("Missing name for -%c parameter.\n", letter);
     return false;

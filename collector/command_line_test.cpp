@@ -45,6 +45,12 @@ TEST(CommandLine, ArgumentsAreCheckedAndStored) {
   const option_case cases[] = {
       {{"-s", " fs1 "}, 0, "", "FS1", "SYS:", "PUBLIC"},
       {{"-Sfs1", "-Vdata", "-p", "/public/nls"}, 0, "", "FS1", "DATA", "\\PUBLIC\\NLS"},
+      // A trailing backslash would make the walk search SYS:PUBLIC\\*.*
+      // and miss every entry; only the root keeps its one.
+      {{"-p", "public/"}, 0, "", "**", "SYS:", "PUBLIC"},
+      {{"-p", "/public/nls\\/ "}, 0, "", "**", "SYS:", "\\PUBLIC\\NLS"},
+      {{"-p", "\\"}, 0, "", "**", "SYS:", "\\"},
+      {{"-p", "//"}, 0, "", "**", "SYS:", "\\"},
       {{"-s", "**"}, 0, "", "**", "SYS:", "PUBLIC"},
       {{"-s", " \t"}, 1, "Missing name for -s parameter.\n", "**", "SYS:", "PUBLIC"},
       {{"-v", ""}, 1, "Missing name for -v parameter.\n", "**", "SYS:", "PUBLIC"},
