@@ -317,6 +317,11 @@ turn read_record(restore_run& run, owner_irm_pass_state& state) {
   }
 
   record_target target = resolve_target(run, state.long_paths.get(), entry.path);
+  if (target.ambiguous) {
+    // Counted as found and never made, as the other refusals.
+    show_refusal(run, ambiguity_refusal(entry.path));
+    return turn::next;
+  }
   if (!entry_reachable(run, state, entry, target)) return turn::next;
   update_entry(run, state, entry, target);
   return turn::next;

@@ -20,6 +20,11 @@ std::string path_refusal(std::string_view path) {
   return {};
 }
 
+std::string ambiguity_refusal(std::string_view path) {
+  return format_text(" *** Record refused: ambiguous name in path [%.*s].\n",
+                     static_cast<int>(path.size()), path.data());
+}
+
 std::string name_refusal(std::string_view name, std::string_view what) {
   if (!field_too_long(name)) return {};
   return format_text(" *** Record refused: %.*s longer than %zu characters.\n",
@@ -73,13 +78,14 @@ bool split_path(std::string_view path, std::string& parent, std::string& name) {
 
 record_target resolve_target(restore_run& run, long_path_cache* cache, std::string_view path) {
   record_target target;
-  if (!cache) {
+  if (!cache || !is_long_form(path)) {
     target.path = std::string(path);
     split_path(path, target.parent, target.name);
     return target;
   }
   const short_path found = find_short_path(run.session.connection, *cache, path);
   target.found = found.found;
+  target.ambiguous = found.ambiguous;
   if (found.found) {
     target.path = found.path;
     target.parent_found = split_path(found.path, target.parent, target.name);

@@ -21,6 +21,10 @@ void show_progress(restore_run& run, std::string_view mark, int colour);
 std::string path_refusal(std::string_view path);
 std::string name_refusal(std::string_view name, std::string_view what);
 
+// The refusal of a long-name path that may designate two entries (see
+// long_paths.h).
+std::string ambiguity_refusal(std::string_view path);
+
 // Shows and records a refusal line (colour 12).
 void show_refusal(restore_run& run, std::string_view refusal);
 
@@ -38,6 +42,7 @@ void set_line_echo(restore_run& run, data_file_reader& reader, const bool* to_re
 struct record_target {
   bool found = true;         // false: long-name resolution found no such entry
   bool parent_found = true;  // false: not even the entry's directory
+  bool ambiguous = false;    // the long-name path may designate two entries
   std::string path;
   std::string parent;
   std::string name;
@@ -48,7 +53,8 @@ struct record_target {
 bool split_path(std::string_view path, std::string& parent, std::string& name);
 
 // The target of a record path: the path itself, or with long names (cache
-// not null) the 8.3 path of the entry it designates.
+// not null) and a path of the long form the 8.3 path of the entry it
+// designates.
 record_target resolve_target(restore_run& run, long_path_cache* cache, std::string_view path);
 
 // Creates the missing directory of target with the rights mask 0xFF and

@@ -210,6 +210,11 @@ turn read_record(restore_run& run, trustee_pass_state& state) {
   record.mask = parse_restored_rights(record.rights);
 
   record_target target = resolve_target(run, state.long_paths.get(), record.path);
+  if (target.ambiguous) {
+    show_refusal(run, ambiguity_refusal(record.path));
+    --made_counter(run, record);
+    return turn::next;
+  }
   if (!target_exists(run, state, record, target)) return turn::next;
   if (!record.special) assign(run, record, target);
   return turn::next;

@@ -122,4 +122,49 @@ TEST(RestorerLongNames, OwnersAndMasksAreRestoredByLongNames) {
   EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
 }
 
+// Where the collector could not convert a path it writes the 8.3 form,
+// without the backslash after the colon: such a path is taken as an 8.3 path,
+// never read as long names. A path of the long form whose upper-case name is
+// the long name of one entry and the 8.3 name of another could mean either:
+// it is refused in both passes and counted as an error.
+TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
+  const std::string second_file =
+      "mkfile FS2 SYS:PUBLIC\\reportfi.txt\nmkfile EXPECT SYS:PUBLIC\\reportfi.txt\n";
+  network net(base_network + second_file + "grant EXPECT \"SYS:PUBLIC\\Report file.txt\" " + admin +
+              " RF\n" + "grant EXPECT \"SYS:APPS\\Long directory name\" " + jane + " RW\n" +
+              "owner EXPECT \"SYS:PUBLIC\\Report file.txt\" " + jane + "\n" +
+              "irm EXPECT \"SYS:PUBLIC\\Report file.txt\" R\n");
+  workspace work;
+  work.write("TRUSTEE.DAT", "[S]NDS_Mode\n[L]EnableLongNameSupport\n" +
+                                record("[F]SYS:PUBLIC\\REPORTFI.TXT", admin, "[ R    F ]") +
+                                record("[D]SYS:APPS\\LONGDIRE", jane, "[ RW     ]") +
+                                record("[F]SYS:\\PUBLIC\\REPORTFI.TXT", admin, "[SRWCEMFA]"));
+  work.write("OWNER.IRM",
+             "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n"
+             "***[Data]\n[F]SYS:\\PUBLIC\\REPORTFI.TXT\n[?]" +
+                 admin +
+                 "\n***[SRWCEMFA]\n\n"
+                 "***[Data]\n[F]SYS:PUBLIC\\REPORTFI.TXT\n[?]" +
+                 jane + "\n***[ R      ]\n\n");
+
+  const run_result result = qvload(net, work, {"-s", "FS2", "-r", "-o", "-i"});
+
+  const std::string refused =
+      " *** Record refused: ambiguous name in path [SYS:\\PUBLIC\\REPORTFI.TXT].\n";
+  const std::string pass = trustee_pass_title + enabling +
+                           assigned(admin, "[ R    F ]", "[F][SYS:PUBLIC\\REPORTFI.TXT]") +
+                           assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") + refused +
+                           owner_irm_pass_title(true, true) + enabling + refused + " " + jane +
+                           " is assigned ownership to:\n     --> [F][SYS:PUBLIC\\REPORTFI.TXT]\n"
+                           " IRM of [ R      ] assigned.\n\n";
+  const std::string summary = summary_title + " *** Long name support enabled.\n" +
+                              trustee_summary(1, 1, 2, 1) +
+                              owner_irm_summary({}, {2, 1, 1}, true, true);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(
+      visible(work.read("QVLOAD.RPT")),
+      visible(crlf(report_header("FS2", "", false) + data_set_line + pass + summary + report_end)));
+  EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
+}
+
 }  // namespace
