@@ -52,3 +52,20 @@ int long_path(collector_run& run, std::string_view path, std::string& out) {
   out = std::move(result);
   return status;
 }
+
+const std::string& item_pathname(collector_run& run) {
+  item_state& item = run.item;
+  if (item.pathname_ready) return item.pathname;
+  std::string_view short_form = item.item_path;
+  // The trustee scan drops a directory's backslash in place; the owner/IRM
+  // scan, which runs first, sees it still there.
+  if (item.item_is_directory && !short_form.empty() && short_form.back() == '\\')
+    short_form.remove_suffix(1);
+  item.pathname.assign(short_form);
+  if (run.options.long_names) {
+    item.long_path_result = long_path(run, short_form, item.long_path_buffer);
+    if (item.long_path_result == 0) item.pathname = item.long_path_buffer;
+  }
+  item.pathname_ready = true;
+  return item.pathname;
+}

@@ -1,5 +1,6 @@
 // The long-name form of a path of 8.3 names, for runs with -l: every
-// component is looked up in the LONG name space on the run's connection.
+// component is looked up in the LONG name space on the run's connection;
+// and the path of the walk's current item as the output files write it.
 #pragma once
 
 #include <string>
@@ -20,3 +21,12 @@ constexpr std::size_t long_name_component_limit = 255;
 // pass 511 characters, or a component of more than 255, stops the conversion
 // with nw_name_too_long. The volume root (SYS:) gives SYS: and 0.
 int long_path(collector_run& run, std::string_view path, std::string& out);
+
+// The current item's path as the output files show it: the 8.3 item path (a
+// directory without its trailing backslash), or with -l its long form when
+// every component converted. Worked out at the first call for an item and
+// kept in run.item.pathname, so the owner/IRM scan, the trustee scan and the
+// debug echo ask the server for the long names once per item; with -l the
+// conversion's result and its form (partial after a failed lookup) stay in
+// run.item.long_path_result and run.item.long_path_buffer.
+const std::string& item_pathname(collector_run& run);

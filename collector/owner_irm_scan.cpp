@@ -103,17 +103,7 @@ void scan_owner_irm(collector_run& run, const std::string& dir, std::string_view
   int32_t& errors =
       directory ? run.counters.owner_irm_dir_errors : run.counters.owner_irm_file_errors;
 
-  std::string& pathname = run.item.pathname;
-  if (directory) {
-    pathname.assign(dir, 0, dir.empty() ? 0 : dir.size() - 1);
-  } else {
-    pathname = dir;
-    pathname += name;
-  }
-  if (o.long_names) {
-    std::string& converted = run.item.long_path_buffer;
-    if (long_path(run, pathname, converted) == 0) pathname = converted;
-  }
+  const std::string& pathname = item_pathname(run);
   write_owner_irm_record_start(file, directory ? directory_kind : file_kind, pathname);
 
   nw_directory_handle handle = 0;

@@ -248,12 +248,7 @@ void scan_trustees(collector_run& run) {
   if (directory && !o.scan_dirs) return;
 
   if (directory && !state.item_path.empty()) state.item_path.pop_back();
-  std::string& pathname = state.pathname;
-  pathname = state.item_path;
-  if (o.long_names) {
-    std::string& converted = state.long_path_buffer;
-    if (long_path(run, state.item_path, converted) == 0) pathname = converted;
-  }
+  const std::string& pathname = item_pathname(run);
   if (directory) {
     if (o.debug_flag) std::fprintf(stderr, "Current path is <%s>\n", pathname.c_str());
     if (o.report_on && !o.search_mode) {

@@ -74,6 +74,7 @@ void per_directory_step(collector_run& run, const std::string& dir) {
   if (o.scan_dirs) ++run.counters.dirs_scanned;
   run.item.item_is_directory = true;
   run.item.item_path = dir;
+  run.item.pathname_ready = false;
   if (o.save_irm || o.save_ownership) scan_owner_irm(run, dir, "*");
   if (!o.no_trustee_scan) scan_trustees(run);
 }
@@ -91,10 +92,14 @@ void per_file_step(collector_run& run, const std::string& dir, const find_record
   run.item.item_is_directory = false;
   run.item.item_path = dir;
   run.item.item_path += found.name;
+  run.item.pathname_ready = false;
   if (o.debug_flag) {
-    std::string& echo = run.item.long_path_buffer;
-    echo = run.item.item_path;
-    if (o.long_names) long_path(run, run.item.item_path, echo);
+    // With -l the form long_path built, also the partial one of a failed
+    // lookup; the 8.3 path when it refused the path as too long.
+    const std::string& pathname = item_pathname(run);
+    const std::string& echo = !o.long_names                     ? pathname
+                              : run.item.long_path_result == -1 ? run.item.item_path
+                                                                : run.item.long_path_buffer;
     plain_printf("     <%s>\n", echo.c_str());
   }
   if (o.save_irm || o.save_ownership) scan_owner_irm(run, dir, found.name);

@@ -1,9 +1,11 @@
 // Paths at the limits of QVSAVE's fields: a directory whose item path would
 // pass 255 characters is reported and left out, never cut; a long-name path
-// that would pass 511 characters falls back to its 8.3 form.
+// that would pass 511 characters falls back to its 8.3 form, and a failed
+// long-name lookup gives the item its 8.3 path in every file.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "collector_e2e_support.h"
 
@@ -107,6 +109,55 @@ TEST(CollectorPaths, ALongFormBeyond511CharactersFallsBackToEightThree) {
                               "Total of 0 files scanned.", "-- 0 file has trustee assignment.",
                               "0 assignment");
   expect_file(net.file("TRUSTEE.DAT"), trustees);
+}
+
+TEST(CollectorPaths, OneItemHasOneNameInEveryFileWhenALongNameLookupFails) {
+  // The file's long name cannot be read once: the item falls back to its 8.3
+  // path, and that one path stands in OWNER.IRM, TRUSTEE.DAT and the batch
+  // file alike.
+  const std::string tree =
+      "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS --long\n"
+      "object add O=Acme\nobject add CN=Admin.O=Acme\n"
+      "mkdir FS1 SYS:PUBLIC --owner CN=Admin.O=Acme\n"
+      "mkdir FS1 \"SYS:PUBLIC\\Long directory\" --owner CN=Admin.O=Acme\n"
+      "mkfile FS1 \"SYS:PUBLIC\\Long directory\\Read me.txt\" --owner CN=Admin.O=Acme\n"
+      "grant FS1 \"SYS:PUBLIC\\Long directory\\Read me.txt\" CN=Admin.O=Acme R\n"
+      "fault add FS1 long-name --path SYS:PUBLIC\\LONGDIRE\\README.TXT --code 0x89FF "
+      "--times 1\n";
+  const std::string short_path = "SYS:PUBLIC\\LONGDIRE\\README.TXT";
+  header_options h;
+  h.long_names = true;
+  h.owners = true;
+  const std::string owners = owner_irm_header(h) +
+                             "***[Data]\n[D]SYS:\\PUBLIC\n[?]CN=Admin.O=Acme\n\n" +
+                             "***[Data]\n[D]SYS:\\PUBLIC\\Long directory\n[?]CN=Admin.O=Acme\n\n" +
+                             "***[Data]\n[F]" + short_path + "\n[?]CN=Admin.O=Acme\n\n" +
+                             "\n# Total of 2 directories scanned.\n#      -- 0 error encountered.\n"
+                             "# Total of 1 file scanned.\n#      -- 0 error encountered.\n"
+                             "\n#                            *** End of Report ***\n";
+  const std::string trustees =
+      trustee_header(h) + record("[F]" + short_path, "[?]CN=Admin.O=Acme", " R      ") +
+      trustee_trailer("Total of 2 directories scanned.", "-- 0 directory has trustee assignment.",
+                      "0 assignment", "Total of 1 file scanned.",
+                      "-- 1 file has trustee assignment.", "1 assignment");
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug" : "plain");
+    collector_fixture net;
+    net.build(tree);
+    std::vector<std::string> arguments = {"-s", "fs1", "-l", "-o", "-f"};
+    if (debug) arguments.push_back("-d");
+    testsupport::run_result r = net.qvsave(arguments);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    expect_file(net.file("OWNER.IRM"), owners);
+    expect_file(net.file("TRUSTEE.DAT"), trustees);
+    expect_file(net.file("batchjob.bat"),
+                "lrights " + short_path + "   R             /name=.CN=Admin.O=Acme\n");
+    // The debug echo shows the long form as far as it was built.
+    if (debug) {
+      EXPECT_NE(r.out.find("\n     <SYS:\\PUBLIC\\Long directory\\>\n"), std::string::npos)
+          << r.out;
+    }
+  }
 }
 
 }  // namespace
