@@ -62,6 +62,28 @@ TEST(RestorerConsole, ARightsLineWithoutLineEndIsStillUsedInsideARecord) {
       << visible(result.out);
 }
 
+// Without -r a missing file is passed over without a message (and not
+// counted as found), and a successful update ends its progress line; the
+// mask line that ends the file without a line end is still used.
+TEST(RestorerConsole, TheOwnerPassWithoutReportShowsMarksOnlyAndUsesALastLineWithoutLineEnd) {
+  network net(base_network +
+              "server add EXPECT\nvolume add EXPECT SYS\n"
+              "mkdir EXPECT SYS:PUBLIC --owner CN=Admin.OU=IT.O=Acme --irm RF\n");
+  workspace work;
+  work.write_bytes("OWNER.IRM",
+                   crlf("[O]Ownership\n[I]IRM\n***[Data]\n[F]SYS:PUBLIC\\GONE.TXT\n" + admin +
+                        "***[ R    F ]\n\n***[Data]\n[D]SYS:PUBLIC\n" + admin) +
+                       "***[ R    F ]");
+  const run_result result = qvload(net, work, {"-s", "FS2", "-t", "-o", "-i"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(visible(result.out),
+            visible(banner + owner_irm_pass_title(true, true) + "...F" + "..D" + "\n" +
+                    processing_complete + summary_title + no_trustee_summary +
+                    owner_irm_summary({1, 1, 1}, {}, true, true)));
+  EXPECT_FALSE(work.exists("QVLOAD.RPT"));
+  EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
+}
+
 const std::string debug_session =
     "Old context <OU=IT.O=Acme> saved.\n"
     "Switched context to [Root].\n"

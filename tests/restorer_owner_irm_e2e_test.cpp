@@ -153,6 +153,31 @@ std::vector<owner_irm_case> cases() {
        {},
        false,
        true},
+      // Records of a file with one kind of line hold that line only: the next
+      // record's marker is never read in place of the other kind.
+      {"a_file_with_owner_lines_only",
+       header(true, false) + data_record("[D]SYS:PUBLIC", "[?]" + admin, "") +
+           data_record("[F]SYS:PUBLIC\\README.TXT", "[?]" + jane, ""),
+       "",
+       "owner EXPECT SYS:PUBLIC " + admin + "\nowner EXPECT SYS:PUBLIC\\README.TXT " + jane + "\n",
+       updated(admin, "D", "SYS:PUBLIC", "") + updated(jane, "F", "SYS:PUBLIC\\README.TXT", ""),
+       std::nullopt,
+       {1, 0, 1},
+       {1, 0, 1},
+       true,
+       false},
+      {"a_file_with_mask_lines_only",
+       header(false, true) + data_record("[D]SYS:PUBLIC", "", "[ R    F ]") +
+           data_record("[F]SYS:PUBLIC\\README.TXT", "", "[ RW     ]"),
+       "",
+       "irm EXPECT SYS:PUBLIC RF\nirm EXPECT SYS:PUBLIC\\README.TXT RW\n",
+       updated("", "D", "SYS:PUBLIC", "[ R    F ]") +
+           updated("", "F", "SYS:PUBLIC\\README.TXT", "[ RW     ]"),
+       std::nullopt,
+       {1, 1, 0},
+       {1, 1, 0},
+       false,
+       true},
       {"masks_asked_for_and_missing_end_the_pass",
        header(true, false) + data_record("[D]SYS:PUBLIC", "[?]" + admin, ""),
        "",
@@ -230,6 +255,26 @@ std::vector<owner_irm_case> cases() {
        "",
        "",
        unable("F", "SYS:PUBLIC\\GONE.TXT", "file does not exist"),
+       std::nullopt,
+       {},
+       {}},
+      // A file that cannot be opened is looked for in its directory on the
+      // server; found there, it is updated.
+      {"a_file_that_cannot_be_opened_but_is_on_the_server",
+       both + data_record("[F]SYS:PUBLIC\\README.TXT", "[?]" + admin, "[ R    F ]"),
+       "fault add FS2 open-file --code 0x8980\n",
+       "owner EXPECT SYS:PUBLIC\\README.TXT " + admin + "\nirm EXPECT SYS:PUBLIC\\README.TXT RF\n",
+       updated(admin, "F", "SYS:PUBLIC\\README.TXT", "[ R    F ]"),
+       std::nullopt,
+       {},
+       {1, 1, 1}},
+      // Neither opened nor found in its directory: the target's, not the
+      // workstation's first server.
+      {"a_file_that_only_another_server_holds",
+       both + data_record("[F]SYS:PUBLIC\\FS1ONLY.TXT", "[?]" + admin, "[ R    F ]"),
+       "mkfile FS1 SYS:PUBLIC\\FS1ONLY.TXT\n",
+       "",
+       unable("F", "SYS:PUBLIC\\FS1ONLY.TXT", "file does not exist"),
        std::nullopt,
        {},
        {}},

@@ -169,6 +169,15 @@ std::vector<trustee_case> cases() {
        "\nFile <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.\n",
        "File <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.\n",
        {0, 0, 1, 0}},
+      // The file is looked for on the target, through the primary connection
+      // that the run switched to it, not on the workstation's first server.
+      {"a_file_that_only_another_server_holds",
+       data_record("[F]SYS:PUBLIC\\FS1ONLY.TXT", "[?]" + admin, "[ R    F ]"),
+       "mkfile FS1 SYS:PUBLIC\\FS1ONLY.TXT\n",
+       "",
+       "\nFile <SYS:PUBLIC\\FS1ONLY.TXT> does not exist. Cannot assign rights.\n",
+       "File <SYS:PUBLIC\\FS1ONLY.TXT> does not exist. Cannot assign rights.\n",
+       {0, 0, 1, 0}},
       {"a_missing_directory_without_create_directory",
        data_record("[D]SYS:GONE", "[?]" + admin, "[ R    F ]"),
        "",
@@ -244,6 +253,41 @@ std::vector<trustee_case> cases() {
        assigned(admin, "[ R    F ]", "D", "SYS:APPS"),
        std::nullopt,
        {2, 2, 0, 0}},
+      {"a_file_ending_right_after_a_marker_ends_the_pass_without_a_record",
+       data_record("[D]SYS:APPS", "[?]" + admin, "[ R    F ]") + "***[Data]\n",
+       "",
+       "grant EXPECT SYS:APPS " + admin + " RF\n",
+       assigned(admin, "[ R    F ]", "D", "SYS:APPS"),
+       std::nullopt,
+       {1, 1, 0, 0}},
+      // The collector's trailers are comments: an aborted save is read up to
+      // its abort line, a save made with -t has no record at all.
+      {"an_aborted_save_is_read_up_to_its_abort_comment",
+       data_record("[D]SYS:APPS", "[?]" + admin, "[ R    F ]") +
+           "\n\n# ** Process aborted by user. Data may be incomplete **\n\n",
+       "",
+       "grant EXPECT SYS:APPS " + admin + " RF\n",
+       assigned(admin, "[ R    F ]", "D", "SYS:APPS"),
+       std::nullopt,
+       {1, 1, 0, 0}},
+      {"a_save_made_with_no_trustee_scan_has_no_record",
+       "\n #############################################\n"
+       " ### No trustee assignments were collected ###\n"
+       " ###  because the -t option was specified  ###\n"
+       " ### or  no TrusteeFile filename was found ###\n"
+       " ###            for a given 'set'.         ###\n"
+       " #############################################\n\n"
+       "\n\n# Total of 3 directories scanned.\n"
+       "#     -- 0 directory has trustee assignment.\n"
+       "#     -- Total of 0 assignment found.\n\n"
+       "# Total of 1 file scanned.\n"
+       "#     -- 0 file has trustee assignment.\n"
+       "#     -- Total of 0 assignment found.\n\n",
+       "",
+       "",
+       "",
+       std::nullopt,
+       {0, 0, 0, 0}},
       // Whole lines: an over-long path is refused, never cut into a shorter one.
       {"a_path_longer_than_its_field",
        data_record("[D]SYS:PUBLIC\\" + long_path, "[?]" + admin, "[SRWCEMFA]") +
