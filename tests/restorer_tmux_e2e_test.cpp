@@ -1,0 +1,168 @@
+// QVLOAD on a real terminal: the colours of its banner, progress marks,
+// messages, key prompts and run summary, and Ctrl-C at a key wait ending the
+// run with the abort notice.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "restorer_e2e_support.h"
+#include "support/tmux.h"
+
+namespace {
+
+using namespace restorer_e2e;
+using testsupport::tmux_cell;
+using testsupport::tmux_request;
+using testsupport::tmux_session;
+
+// ANSI colour numbers as tmux reports them for the PC colours.
+constexpr int blue = 4;
+constexpr int green = 2;
+constexpr int light_grey = 7;
+constexpr int light_red = 9;
+constexpr int light_magenta = 13;
+constexpr int yellow = 11;
+
+#define SKIP_WITHOUT_TMUX() \
+  if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
+
+std::string row_text(const std::vector<tmux_cell>& row) {
+  std::string text;
+  for (const tmux_cell& cell : row) text += cell.text;
+  return text;
+}
+
+// The row and column where text starts on the screen; row -1 when absent.
+std::pair<int, int> find_on_screen(const std::vector<std::vector<tmux_cell>>& cells,
+                                   const std::string& text) {
+  for (int row = 0; row < static_cast<int>(cells.size()); ++row) {
+    const std::size_t at = row_text(cells[row]).find(text);
+    if (at != std::string::npos) return {row, static_cast<int>(at)};
+  }
+  return {-1, 0};
+}
+
+void expect_colours(const std::vector<std::vector<tmux_cell>>& cells, const std::string& text,
+                    int foreground, int background) {
+  const auto [row, column] = find_on_screen(cells, text);
+  ASSERT_GE(row, 0) << "not on the screen: " << text;
+  EXPECT_EQ(testsupport::colour_mismatch(cells[row], column, column + static_cast<int>(text.size()),
+                                         foreground, background),
+            "")
+      << text;
+}
+
+const std::string base_network =
+    "init --tree ACME --context OU=IT.O=Acme\n"
+    "object add O=Acme\n"
+    "object add OU=IT.O=Acme\n"
+    "object add CN=Admin.OU=IT.O=Acme\n"
+    "server add FS1\n"
+    "server add FS2\n"
+    "attach FS1\n"
+    "attach FS2\n"
+    "volume add FS2 SYS\n"
+    "mkdir FS2 SYS:PUBLIC\n";
+
+// A made directory record, a dropped one, a missing file and a bindery name
+// in NDS mode, after the keyword that stops for a key.
+const std::string trustee_file =
+    "[S]Bindery_Mode\n"
+    "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n"
+    "***[Data]\n[X]SYS:PUBLIC\n"
+    "***[Data]\n[F]SYS:PUBLIC\\GONE.TXT\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n"
+    "***[Data]\n[D]SYS:PUBLIC\n[U]ADMIN\n***[ R    F ]\n";
+
+tmux_request qvload_request(const network& net, const workspace& work,
+                            std::vector<std::string> arguments) {
+  tmux_request request;
+  request.program = "QVLOAD";
+  request.arguments = std::move(arguments);
+  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.directory = work.path();
+  return request;
+}
+
+TEST(RestorerTmux, BannerMarksMessagesPromptsAndSummaryInTheirColours) {
+  SKIP_WITHOUT_TMUX();
+  network net(base_network);
+  workspace work;
+  work.write("TRUSTEE.DAT", trustee_file);
+  tmux_session session(qvload_request(net, work, {"-s", "FS2"}));
+
+  ASSERT_TRUE(session.wait_for_text("or ESC to abort...")) << session.screen();
+  auto cells = session.cells();
+  expect_colours(cells, "QVLOAD Version 3.10", light_red, blue);
+  expect_colours(cells, "(Restore Filesystem Trustee Information in NDS mode)", light_red, blue);
+  expect_colours(cells, " The following trustee assignments are being made to", light_grey, blue);
+  expect_colours(cells, "WARNING: ", yellow, blue);
+  expect_colours(cells, "Bindery_Mode keyword found in data file (TRUSTEE.DAT)", light_red, blue);
+  expect_colours(cells, "but -B flag not used!!", light_red, blue);
+  expect_colours(cells, "Press a key to continue or ESC to abort... ", light_red, blue);
+
+  session.send_text("x");
+  ASSERT_TRUE(session.wait_for_text("<Press a key to continue>")) << session.screen();
+  cells = session.cells();
+  // One "." per line of the main loop, then the record's mark: D, E (a kind
+  // letter other than D or F) and F.
+  const auto [row, column] = find_on_screen(cells, ".D.E.F");
+  ASSERT_GE(row, 0) << session.screen();
+  const struct {
+    int offset;
+    int foreground, background;
+  } marks[] = {{0, light_grey, blue}, {1, yellow, blue},     {2, light_grey, blue},
+               {3, light_red, green}, {4, light_grey, blue}, {5, light_magenta, blue}};
+  for (const auto& mark : marks)
+    EXPECT_EQ(
+        testsupport::colour_mismatch(cells[row], column + mark.offset, column + mark.offset + 1,
+                                     mark.foreground, mark.background),
+        "")
+        << "mark " << mark.offset;
+  expect_colours(cells, "File <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.",
+                 light_red, blue);
+  expect_colours(cells, " *** Rights to [SYS:PUBLIC] not assigned to ADMIN.", yellow, blue);
+
+  // The summary fills the page: the pager stops in it.
+  session.send_text("y");
+  ASSERT_TRUE(session.wait_for_text("Press any key to continue")) << session.screen();
+  cells = session.cells();
+  expect_colours(cells, "* * *   R u n   S u m m a r y   * * *", light_grey, blue);
+  expect_colours(cells, " Using data from [TRUSTEE.DAT]:", light_grey, blue);
+  expect_colours(cells, "      Out of 2 trustee assignments for directories found:", light_grey,
+                 blue);
+  expect_colours(cells, "          -- 1 trustee assignments made.", light_grey, blue);
+  expect_colours(cells, "         *** 1 error.", yellow, blue);
+  expect_colours(cells, " *** The SetOwner or SetIRM option was not specified.", light_grey, blue);
+  session.send_text("c");
+  ASSERT_EQ(session.wait_for_exit(), 0) << session.screen();
+  cells = session.cells();
+  expect_colours(cells, " (or no OwnerIRMFile filename was found for this set.)", light_grey, blue);
+}
+
+TEST(RestorerTmux, CtrlCAtAKeyWaitEndsTheRunWithTheAbortNotice) {
+  SKIP_WITHOUT_TMUX();
+  network net(base_network);
+  workspace work;
+  work.write("TRUSTEE.DAT", trustee_file);
+  tmux_session session(qvload_request(net, work, {"-s", "FS2", "-r"}));
+  ASSERT_TRUE(session.wait_for_text("or ESC to abort...")) << session.screen();
+  session.send_key("C-c");
+  ASSERT_EQ(session.wait_for_exit(), 1) << session.screen();
+  ASSERT_TRUE(session.wait_for_text("Data may be incomplete.")) << session.screen();
+  const auto cells = session.cells();
+  expect_colours(cells, "Process aborted by user. ", yellow, blue);
+  expect_colours(cells, "Data may be incomplete.", yellow, blue);
+  // Nothing after the prompt was done: the report ends with the notice.
+  const std::string report = work.read("QVLOAD.RPT");
+  const std::string tail = testsupport::crlf(
+      "\nWARNING: Bindery_Mode keyword found in data file (TRUSTEE.DAT)\n"
+      "but -B flag not used!!\n" +
+      report_abort_notice);
+  ASSERT_GE(report.size(), tail.size()) << testsupport::visible(report);
+  EXPECT_EQ(testsupport::visible(report.substr(report.size() - tail.size())),
+            testsupport::visible(tail));
+}
+
+}  // namespace
