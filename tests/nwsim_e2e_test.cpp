@@ -447,7 +447,7 @@ TEST(NwsimHelp, ListsEveryCommandForm) {
       "object add --server SERVER NAME --type user|group|0xNNNN",
       "object id SERVER NAME 0xHHHHHHHH",
       "mkdir SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]",
-      "mkfile SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS]",
+      "mkfile SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS] [--size N]",
       "grant SERVER PATH NAME RIGHTS",
       "revoke SERVER PATH NAME",
       "owner SERVER PATH NAME",
@@ -456,7 +456,12 @@ TEST(NwsimHelp, ListsEveryCommandForm) {
       "fault add SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE "
       "[--times N]",
       "fault clear [SERVER|client]",
+      "fault list [SERVER|client]",
       "show SERVER [PATH]",
+      "export SERVER [PATH]",
+      "diff SERVER[:PATH] SERVER[:PATH]",
+      "generate SERVER VOL [--dirs N] [--files N] [--depth D] [--trustees R] [--seed S]",
+      "demo [--force]",
       "script FILE|-",
   };
   for (const std::string& form : forms) {

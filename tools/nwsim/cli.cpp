@@ -8,7 +8,7 @@
 namespace {
 
 int report(std::FILE* err, const command_result& result) {
-  if (result.exit_code != exit_success) {
+  if (result.exit_code != exit_success && !result.quiet) {
     std::string text = result.error_is_utf8 ? result.error : cp437_text(result.error);
     // An error is one line even when it quotes a word that held a line end.
     for (char& c : text) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::array<command_entry, 24> commands = {{
+constexpr std::array<command_entry, 29> commands = {{
     {"init", "[--tree NAME] [--context CTX] [--force]",
      "a new, empty network: client loaded, unicode tables present, name context CTX "
      "(default [Root]); --force replaces an existing file",
@@ -41,8 +41,10 @@ constexpr std::array<command_entry, 24> commands = {{
      network_use::changes, run_object_id},
     {"mkdir", "SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]",
      "a directory; -p makes missing parents too", network_use::changes, run_mkdir},
-    {"mkfile", "SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS]",
-     "a file in an existing directory", network_use::changes, run_mkfile},
+    {"mkfile", "SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS] [--size N]",
+     "a file in an existing directory; --size gives its size in bytes (0 to 4294967295, "
+     "default 0)",
+     network_use::changes, run_mkfile},
     {"grant", "SERVER PATH NAME RIGHTS",
      "make NAME a trustee with RIGHTS, or replace its rights; --id 0xHHHHHHHH in place of "
      "NAME grants to an ID that names no object",
@@ -62,8 +64,26 @@ constexpr std::array<command_entry, 24> commands = {{
     {"fault clear", "[SERVER|client]",
      "remove every fault, or only those of one server or of the client", network_use::changes,
      run_fault_clear},
+    {"fault list", "[SERVER|client]",
+     "list the faults (or those of one server or of the client) in the order they were added, "
+     "one line each: the words of the fault add that makes it, --times giving the calls left",
+     network_use::reads, run_fault_list},
     {"show", "SERVER [PATH]", "list the server's volumes, or the tree at PATH (layout below)",
      network_use::reads, run_show},
+    {"export", "SERVER [PATH]",
+     "list the tree at PATH (without PATH every volume) by names, one line per fact, sorted, "
+     "relative to PATH (grammar below)",
+     network_use::reads, run_export},
+    {"diff", "SERVER[:PATH] SERVER[:PATH]",
+     "compare two exports: print the lines only in the first as \"- LINE\" and those only in "
+     "the second as \"+ LINE\"; exit 0 when they agree, 1 when they differ, 2 on an error",
+     network_use::compares, run_diff},
+    {"generate", "SERVER VOL [--dirs N] [--files N] [--depth D] [--trustees R] [--seed S]",
+     "add a large deterministic tree to the volume's root for benchmarks (below)",
+     network_use::changes, run_generate},
+    {"demo", "[--force]",
+     "build the demo network in the network file (below); --force replaces an existing file",
+     network_use::own, run_demo},
     {"script", "FILE|-", "run the commands of FILE (- for standard input) as one change (below)",
      network_use::own, run_script},
     {"help", "", "this text", network_use::none, run_help},
@@ -154,7 +174,52 @@ constexpr std::string_view help_end =
     "\"line N: MESSAGE\". A script may begin with init; the new network then\n"
     "reaches its file only when every line succeeded (with --force an older file\n"
     "stays as it was until then). init stands only on the first line, and a\n"
-    "script cannot run another script.\n"
+    "script cannot run another script, nor demo.\n"
+    "\n"
+    "export prints one line per fact, by names and never by IDs, so that two\n"
+    "servers holding the same tree give the same lines:\n"
+    "  \"PATH\" K ATTR IRM OWNER\n"
+    "for each entry, and for each trustee of it\n"
+    "  \"PATH\" T RIGHTS NAME\n"
+    "PATH is relative to the exported PATH by long names joined by \\, \"\" for the\n"
+    "exported entry itself; without PATH each volume is listed whole, its root as\n"
+    "\"VOL:\" and the entries below as \"VOL:\\DIR\\NAME\". K is D for a directory\n"
+    "and F for a file; ATTR the letters H S R A, - for each attribute not set; IRM\n"
+    "and RIGHTS the letters S R W C E M F A, - for each right not given, followed\n"
+    "by +0xHHHH when bits without a letter are set. OWNER and NAME are NDS names\n"
+    "typed from the root, [Supervisor] and [Public]; on a bindery server the name\n"
+    "and its type, NAME (user), NAME (group) or NAME (0xHHHH), the supervisor\n"
+    "being SUPERVISOR (user); (none) for no owner, (unknown) for an ID that names\n"
+    "no object. Lines are sorted by PATH, component by component in byte order,\n"
+    "an entry's line before its trustees' lines, those in byte order. diff takes\n"
+    "SERVER:PATH (FS1:SYS:PUBLIC) or SERVER alone for every volume, and prints\n"
+    "the differing lines in the same order, a path's - lines before its + lines;\n"
+    "FS1:SYS: and FS2:SYS: compare equal when their trees hold the same facts.\n"
+    "\n"
+    "generate adds --dirs directories in all (default 100) over --depth levels\n"
+    "below the root (default 3), breadth first, each directory above the last\n"
+    "level holding the same number of subdirectories, and --files files in each\n"
+    "directory (default 10, 0 for none). On a volume with the LONG name space the\n"
+    "names are long (\"Projects 3\", \"Minutes 12.doc\", some 8.3), else 8.3.\n"
+    "About one entry in sixteen has no owner, the others one of the server's\n"
+    "users; about one in eight has a mask other than the default; the share\n"
+    "--trustees (default 0.3, from 0 to 1) of entries get one to three trustees\n"
+    "among the server's users and groups. A server without users (groups) gets\n"
+    "twenty (five) first: CN=User01 ... and CN=Group01 ... in OU=Generated below\n"
+    "the tree's first organization, or USER01 ... and GROUP01 ... in a bindery.\n"
+    "--seed (default 1) starts the fixed pseudo-random sequence: the same\n"
+    "arguments always build the same tree. The tree is one change; a name that\n"
+    "exists in the root already refuses it. One line sums up what was made.\n"
+    "\n"
+    "demo builds the network of the README: tree ACME with O=Acme, OU=IT.O=Acme\n"
+    "and OU=Sales.O=Acme and their users and groups; NDS server FS1 with SYS\n"
+    "(LONG name space) and DATA holding directories and files with owners, masks\n"
+    "and trustees; NDS server FS2 with the same directories and files and no\n"
+    "trustees, owners or masks; bindery server OLD311 whose users and groups are\n"
+    "also in OU=IT.O=Acme and whose SYS:APPS and SYS:HOME files are also on FS1\n"
+    "and FS2. The workstation is attached to all three (FS1 is the primary\n"
+    "connection), its context OU=IT.O=Acme. An existing network file is kept\n"
+    "unless --force is given.\n"
     "\n"
     "show prints one line for the server,\n"
     "  server NAME (NDS|bindery, connection N|not attached)\n"
@@ -180,7 +245,9 @@ constexpr std::string_view help_end =
     "server, path or object, a refused change); 2 the command was not understood\n"
     "(unknown command or option, missing or extra words, a malformed value, a\n"
     "character outside code page 437). Every error is one line on standard error,\n"
-    "beginning \"nwsim: \". A script ends with the code of its failing line.\n";
+    "beginning \"nwsim: \". A script ends with the code of its failing line.\n"
+    "diff is the exception: 1 means the trees differ (its lines say how, and no\n"
+    "error line follows), and every error exits 2.\n";
 
 }  // namespace
 

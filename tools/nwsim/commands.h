@@ -29,6 +29,9 @@ struct command_result {
   // The error is UTF-8 already: it names a file (file names are the
   // system's bytes) or a character outside the code page.
   bool error_is_utf8 = false;
+  // The command's output already says why (diff's differing lines): no
+  // error line is printed for it on the command line.
+  bool quiet = false;
 };
 inline command_result succeeded() {
   return {};
@@ -56,11 +59,12 @@ using command_handler = command_result (*)(command_call& call);
 
 // How a command uses the network file.
 enum class network_use {
-  none,     // help: no network at all
-  creates,  // init: makes a new network
-  changes,  // runs inside a transaction on an existing network
-  reads,    // show: an existing network, nothing changed
-  own,      // script: opens and commits the network itself
+  none,      // help: no network at all
+  creates,   // init: makes a new network
+  changes,   // runs inside a transaction on an existing network
+  reads,     // show: an existing network, nothing changed
+  compares,  // diff: as reads, but 1 means "different", so every failure exits 2
+  own,       // script, demo: open and commit the network themselves
 };
 
 struct command_entry {

@@ -6,7 +6,21 @@ namespace {
 
 constexpr option_spec directory_options[] = {
     {"-p", false}, {"--attr", true}, {"--owner", true}, {"--irm", true}};
-constexpr option_spec file_options[] = {{"--attr", true}, {"--owner", true}, {"--irm", true}};
+constexpr option_spec file_options[] = {
+    {"--attr", true}, {"--owner", true}, {"--irm", true}, {"--size", true}};
+
+// --size N: a file's size in bytes, 0 to 4294967295.
+bool parse_size(std::string_view text, uint32_t& size) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return false;
+  size = static_cast<uint32_t>(value);
+  return true;
+}
 
 // --attr, --owner and --irm of mkdir and mkfile.
 bool read_entry_options(const command_call& call, const parsed_arguments& parsed,
@@ -89,6 +103,12 @@ command_result run_mkfile(command_call& call) {
   if (!parse_call(call, file_options, 2, 2, parsed, result)) return result;
   entry_options options;
   if (!read_entry_options(call, parsed, options, result)) return result;
+  if (const std::string* size = parsed.value("--size")) {
+    if (!parse_size(*size, options.size)) {
+      return call_usage_error(
+          call, "bad size \"" + *size + "\" (a whole number of bytes, at most " + "4294967295)");
+    }
+  }
   return from_admin(
       admin_make_file(store_of(call), parsed.positional[0], parsed.positional[1], options));
 }

@@ -1,6 +1,37 @@
 // Handlers of injected failures.
+#include <cstdio>
+
 #include "handlers.h"
+#include "text.h"
 #include "values.h"
+#include "words.h"
+
+namespace {
+
+// A completion code as fault add takes it: NDS codes (negative) in
+// decimal, NetWare's in hexadecimal.
+std::string code_text(nw_code code) {
+  if (code < 0) return std::to_string(code);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(code));
+  return text;
+}
+
+// The words of the fault add that makes the fault (times: those left).
+std::string fault_line(const fault_view& fault) {
+  std::string line = fault.client ? "client" : fault.server;
+  line += " " + fault.operation;
+  if (!fault.path_glob.empty()) {
+    const bool blank = fault.path_glob.find_first_of(" \t") != std::string::npos;
+    line += " --path " + (blank ? "\"" + fault.path_glob + "\"" : fault.path_glob);
+  }
+  if (fault.object_id) line += " --id " + object_id_text(*fault.object_id);
+  line += " --code " + code_text(fault.code);
+  if (fault.times) line += " --times " + std::to_string(*fault.times);
+  return line;
+}
+
+}  // namespace
 
 command_result run_fault_add(command_call& call) {
   static constexpr option_spec options[] = {
@@ -55,4 +86,36 @@ command_result run_fault_clear(command_call& call) {
     }
   }
   return from_admin(admin_clear_faults(store_of(call), scope));
+}
+
+command_result run_fault_list(command_call& call) {
+  parsed_arguments parsed;
+  command_result result;
+  if (!parse_call(call, {}, 0, 1, parsed, result)) return result;
+  std::vector<fault_view> faults;
+  const admin_result answer = admin_list_faults(store_of(call), faults);
+  if (!answer.ok()) return from_admin(answer);
+  const bool all = parsed.positional.empty();
+  const bool client = !all && parsed.positional[0] == "client";
+  if (!all && !client) {
+    // An unknown server is an error, as it is for fault clear.
+    std::vector<server_view> servers;
+    const admin_result listed = admin_list_servers(store_of(call), servers);
+    if (!listed.ok()) return from_admin(listed);
+    bool known = false;
+    for (const server_view& server : servers) {
+      known = known || equals_ignore_case(server.name, parsed.positional[0]);
+    }
+    if (!known) return failed("no server " + to_upper_ascii(parsed.positional[0]));
+  }
+  for (const fault_view& fault : faults) {
+    if (!all &&
+        (client ? !fault.client
+                : fault.client || !equals_ignore_case(fault.server, parsed.positional[0]))) {
+      continue;
+    }
+    const std::string line = cp437_text(fault_line(fault)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), call.out);
+  }
+  return succeeded();
 }

@@ -56,8 +56,23 @@ command_result run_busy(command_call& call);
 // Faults.
 command_result run_fault_add(command_call& call);
 command_result run_fault_clear(command_call& call);
+command_result run_fault_list(command_call& call);
 
-// Reading, scripts and help.
+// Reading and comparing.
 command_result run_show(command_call& call);
+command_result run_export(command_call& call);
+command_result run_diff(command_call& call);
+
+// Generated trees, the demo network, scripts and help.
+command_result run_generate(command_call& call);
+command_result run_demo(command_call& call);
 command_result run_script(command_call& call);
 command_result run_help(command_call& call);
+
+// Runs the commands of text, one a line, as one change on the network (the
+// way `nwsim script` runs a file): a first line of init makes the network,
+// otherwise the existing one is opened; when a line fails nothing is
+// applied and failed_line is its number (0 when the failure is not a line's,
+// such as a network that cannot be opened). The network is closed after.
+command_result run_script_text(network_context& network, std::string_view text, std::FILE* out,
+                               size_t& failed_line);

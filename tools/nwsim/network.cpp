@@ -23,6 +23,16 @@ command_result call_handler(const command_entry& entry, network_context& network
   return entry.handler(call);
 }
 
+// Runs a command that only reads: opens the network, runs it, closes it.
+command_result run_reading(const command_entry& entry, network_context& network,
+                           const std::vector<std::string>& arguments, std::FILE* out) {
+  command_result result = open_existing(network);
+  if (result.exit_code != exit_success) return result;
+  result = call_handler(entry, network, arguments, out);
+  const command_result closed = close_network(network);
+  return result.exit_code != exit_success ? result : closed;
+}
+
 }  // namespace
 
 command_result open_existing(network_context& network) {
@@ -51,13 +61,15 @@ command_result run_command(const command_entry& entry, network_context& network,
       entry.use == network_use::own) {
     return call_handler(entry, network, arguments, out);
   }
+  if (entry.use == network_use::compares) {
+    command_result result = run_reading(entry, network, arguments, out);
+    if (result.exit_code == exit_failure && !result.quiet) result.exit_code = exit_usage;
+    return result;
+  }
+  if (entry.use == network_use::reads) return run_reading(entry, network, arguments, out);
+
   command_result result = open_existing(network);
   if (result.exit_code != exit_success) return result;
-  if (entry.use == network_use::reads) {
-    result = call_handler(entry, network, arguments, out);
-    const command_result closed = close_network(network);
-    return result.exit_code != exit_success ? result : closed;
-  }
 
   const admin_result begun = admin_begin(*network.store);
   if (!begun.ok()) {

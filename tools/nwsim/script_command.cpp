@@ -38,11 +38,6 @@ bool is_skipped(std::string_view line) {
   return first == std::string_view::npos || line[first] == '#';
 }
 
-command_result at_line(size_t number, command_result result) {
-  result.error = "line " + std::to_string(number) + ": " + result.error;
-  return result;
-}
-
 command_result utf8_usage_error(std::string error) {
   command_result result = usage_error(std::move(error));
   result.error_is_utf8 = true;
@@ -50,23 +45,26 @@ command_result utf8_usage_error(std::string error) {
 }
 
 // The script's network: made by a first line of init, else the existing one;
-// then one transaction for every line. A failing init is its line's error; a
-// network that cannot be opened is the script's.
+// then one transaction for every line. A failing init is its line's error
+// (failed_line set to number); a network that cannot be opened is the
+// script's.
 command_result open_for_script(network_context& network, const command_entry& first,
                                const std::vector<std::string>& arguments, size_t number,
-                               std::FILE* out) {
+                               std::FILE* out, size_t& failed_line) {
   if (first.use == network_use::creates) {
     const command_call call{network, first, arguments, out};
     init_options options;
     command_result result;
-    if (!parse_init_call(call, options, result)) return at_line(number, result);
+    failed_line = number;
+    if (!parse_init_call(call, options, result)) return result;
     std::string error;
     network.store = admin_create(network.path, options, error);
     if (!network.store) {
       result = failed(error);
       result.error_is_utf8 = true;
-      return at_line(number, result);
+      return result;
     }
+    failed_line = 0;
   } else {
     const command_result opened = open_existing(network);
     if (opened.exit_code != exit_success) return opened;
@@ -88,67 +86,55 @@ void abandon(network_context& network) {
 
 }  // namespace
 
-command_result run_script(command_call& call) {
-  parsed_arguments parsed;
-  command_result result;
-  if (!parse_call(call, {}, 1, 1, parsed, result)) return result;
-  std::string text;
+command_result run_script_text(network_context& network, std::string_view text, std::FILE* out,
+                               size_t& failed_line) {
+  failed_line = 0;
   std::string error;
-  if (!read_script(parsed.positional[0], text, error)) {
-    result = failed(error);
-    result.error_is_utf8 = true;
-    return result;
-  }
-
-  network_context& network = call.network;
+  command_result result;
   bool first = true;
   size_t number = 0;
   size_t start = 0;
+  // A failing line undoes the script and names itself.
+  const auto line_failed = [&](command_result line_result) {
+    abandon(network);
+    failed_line = number;
+    return line_result;
+  };
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (is_skipped(line)) continue;
 
     std::vector<std::string> words;
-    if (!split_words(line, words, error)) {
-      abandon(network);
-      return at_line(number, utf8_usage_error(error));
-    }
+    if (!split_words(line, words, error)) return line_failed(utf8_usage_error(error));
     size_t consumed = 0;
     const command_entry* entry = find_command(words, consumed);
     if (entry == nullptr) {
-      abandon(network);
-      return at_line(number, utf8_usage_error("unknown command \"" + words[0] + "\""));
+      return line_failed(utf8_usage_error("unknown command \"" + words[0] + "\""));
     }
     std::vector<std::string> arguments(words.begin() + static_cast<long>(consumed), words.end());
-    if (!words_to_cp437(arguments, error)) {
-      abandon(network);
-      return at_line(number, utf8_usage_error(error));
-    }
+    if (!words_to_cp437(arguments, error)) return line_failed(utf8_usage_error(error));
     if (entry->use == network_use::own) {
-      abandon(network);
-      return at_line(number, usage_error("a script cannot run another script"));
+      return line_failed(usage_error(entry->handler == run_script
+                                         ? std::string("a script cannot run another script")
+                                         : std::string(entry->name) + " cannot run in a script"));
     }
     if (!first && entry->use == network_use::creates) {
-      abandon(network);
-      return at_line(number, usage_error("init can only be the first command of a script"));
+      return line_failed(usage_error("init can only be the first command of a script"));
     }
     if (first) {
       first = false;
-      result = open_for_script(network, *entry, arguments, number, call.out);
+      result = open_for_script(network, *entry, arguments, number, out, failed_line);
       if (result.exit_code != exit_success) return result;
       if (entry->use == network_use::creates) continue;
     }
-    command_call line_call{network, *entry, arguments, call.out};
+    command_call line_call{network, *entry, arguments, out};
     result = entry->handler(line_call);
-    if (result.exit_code != exit_success) {
-      abandon(network);
-      return at_line(number, result);
-    }
+    if (result.exit_code != exit_success) return line_failed(result);
   }
 
   // A script without commands still checks that the network is there.
@@ -163,4 +149,24 @@ command_result run_script(command_call& call) {
     }
   }
   return close_network(network);
+}
+
+command_result run_script(command_call& call) {
+  parsed_arguments parsed;
+  command_result result;
+  if (!parse_call(call, {}, 1, 1, parsed, result)) return result;
+  std::string text;
+  std::string error;
+  if (!read_script(parsed.positional[0], text, error)) {
+    result = failed(error);
+    result.error_is_utf8 = true;
+    return result;
+  }
+  size_t failed_line = 0;
+  result = run_script_text(call.network, text, call.out, failed_line);
+  if (failed_line != 0) {
+    result.error = "line " + std::to_string(failed_line) + ": " + result.error;
+    result.quiet = false;
+  }
+  return result;
 }

@@ -1,0 +1,62 @@
+// export and diff: the name-based listing of a tree (its grammar is in
+// export.h and `nwsim help`) and the comparison of two of them.
+#include <cstdio>
+
+#include "export.h"
+#include "handlers.h"
+#include "words.h"
+
+namespace {
+
+void write_line(std::FILE* out, const std::string& cp437_line) {
+  const std::string line = cp437_text(cp437_line) + "\n";
+  std::fwrite(line.data(), 1, line.size(), out);
+}
+
+// SERVER[:PATH]: the server's name ends at the first colon (server names
+// hold none); without a path, or with an empty one, the whole server.
+void split_side(const std::string& word, std::string& server, std::string& path) {
+  const size_t colon = word.find(':');
+  server = word.substr(0, colon);
+  path = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+}
+
+}  // namespace
+
+command_result run_export(command_call& call) {
+  parsed_arguments parsed;
+  command_result result;
+  if (!parse_call(call, {}, 1, 2, parsed, result)) return result;
+  const std::string path = parsed.positional.size() == 2 ? parsed.positional[1] : std::string();
+  if (parsed.positional.size() == 2 && path.empty()) {
+    return call_usage_error(call, "PATH is empty (leave it out to export every volume)");
+  }
+  std::vector<export_key> lines;
+  const admin_result answer = admin_export(store_of(call), parsed.positional[0], path, lines);
+  if (!answer.ok()) return from_admin(answer);
+  for (const export_key& line : lines) write_line(call.out, export_line_text(line));
+  return succeeded();
+}
+
+command_result run_diff(command_call& call) {
+  parsed_arguments parsed;
+  command_result result;
+  if (!parse_call(call, {}, 2, 2, parsed, result)) return result;
+  std::vector<export_key> sides[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string server;
+    std::string path;
+    split_side(parsed.positional[i], server, path);
+    if (server.empty()) {
+      return call_usage_error(call, "\"" + parsed.positional[i] + "\" names no server");
+    }
+    const admin_result answer = admin_export(store_of(call), server, path, sides[i]);
+    if (!answer.ok()) return from_admin(answer);
+  }
+  const std::vector<std::string> differences = export_differences(sides[0], sides[1]);
+  for (const std::string& line : differences) write_line(call.out, line);
+  if (differences.empty()) return succeeded();
+  result = failed("the two trees differ");
+  result.quiet = true;
+  return result;
+}
