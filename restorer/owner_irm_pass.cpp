@@ -5,7 +5,6 @@
 
 #include "client.h"
 #include "console.h"
-#include "keyboard.h"
 #include "names.h"
 #include "pass_support.h"
 #include "record_reader.h"
@@ -53,6 +52,14 @@ const char* kind_text(const owner_irm_record& entry) {
 
 std::string arrow_line(const owner_irm_record& entry) {
   return format_text("     --> [%s][%s]\n", kind_text(entry), entry.path.c_str());
+}
+
+// " *** Unable to update:", the entry and why (" *** Above ... ***"), shown
+// and recorded.
+void show_unable(restore_run& run, const owner_irm_record& entry, const char* why) {
+  show_and_record(run, " *** Unable to update:\n", 12);
+  show_and_record(run, arrow_line(entry), 12);
+  show_and_record(run, why, 12);
 }
 
 // Inside a record, comment and blank lines are passed over (each one read,
@@ -120,36 +127,24 @@ bool entry_reachable(restore_run& run, owner_irm_pass_state& state, owner_irm_re
     NWDeallocateDirectoryHandle(connection, handle);
     if (code == nw_success) return true;
     if (report) {
-      show_and_record(run, " *** Unable to update:\n", 12);
-      show_and_record(run, arrow_line(entry), 12);
-      show_and_record(run, " *** Above file does not exist ***\n\n", 12);
+      show_unable(run, entry, " *** Above file does not exist ***\n\n");
     }
     --found_counter(run, entry);
     return false;
   }
 
-  nw_directory_handle handle = 0;
-  const nw_code code =
-      target.found ? NWAllocTemporaryDirectoryHandle(connection, 0, target.path, handle, nullptr)
-                   : nw_no_more_entries;
-  if (code == nw_success) {
-    const nw_code released = NWDeallocateDirectoryHandle(connection, handle);
-    if (released == nw_success) return true;
+  const directory_test test = test_directory(run, target);
+  if (test.allocated == nw_success) {
+    if (test.released == nw_success) return true;
     if (!debug && report) record_line(run, "\n");
-    print_and_record(run, "NWDeallocateDirectoryHandle ");
-    print_and_record(
-        run, format_text("returned: 0x%x (%d)\n", static_cast<unsigned>(released), released));
+    report_release_failure(run, test.released);
     --found_counter(run, entry);
     return false;
   }
   if (!state.create_directories) {
-    show_and_record(run, " *** Unable to update:\n", 12);
-    show_and_record(run, arrow_line(entry), 12);
-    show_and_record(run, " *** Above directory does not exist ***\n\n", 12);
+    show_unable(run, entry, " *** Above directory does not exist ***\n\n");
     --found_counter(run, entry);
-    if (debug)
-      print_and_record(run, format_text("NWScanFileInformation2 failed: 0x%x (%d)\n\n",
-                                        static_cast<unsigned>(code), code));
+    if (debug) report_missing_directory_code(run, test.allocated);
     return false;
   }
   show_and_record(run, format_text(" *** Directory <%s> does not exist. ", entry.path.c_str()), 12);
@@ -207,9 +202,7 @@ void update_entry(restore_run& run, owner_irm_pass_state& state, owner_irm_recor
   code = NWSetDirEntryInfo(connection, handle, attributes, info.sequence,
                            nw_change_owner | nw_change_irm, info);
   if (code == nw_entry_in_use) {
-    show_and_record(run, " *** Unable to update:\n", 12);
-    show_and_record(run, arrow_line(entry), 12);
-    show_and_record(run, " *** Above file is busy ***\n\n", 12);
+    show_unable(run, entry, " *** Above file is busy ***\n\n");
     release();
     return;
   }
@@ -331,8 +324,7 @@ turn handle_line(restore_run& run, owner_irm_pass_state& state, const std::strin
   if (is_skipped_line(line)) return turn::next;
   if (line == "[K]Create_Directory") {
     state.create_directories = true;
-    if (run.options.debug_flag) plain_write(" ** Create_Directory **\n\n");
-    record_line(run, " ** Create_Directory **\n\n");
+    note_create_directory(run);
     return turn::next;
   }
   if (line == "[S]Bindery_Mode") {
@@ -348,9 +340,7 @@ turn handle_line(restore_run& run, owner_irm_pass_state& state, const std::strin
     return turn::next;
   }
   if (line == "[L]EnableLongNameSupport") {
-    run.options.long_name_support = true;
-    if (!state.long_paths) state.long_paths = std::make_unique<long_path_cache>();
-    print_and_record(run, " ** Enabling Long Name Support **\n\n");
+    enable_long_names(run, state.long_paths);
     return turn::next;
   }
   if (!is_record_marker(line)) return turn::next;
@@ -368,32 +358,15 @@ std::string assignments_title(const run_options& options) {
 }  // namespace
 
 void owner_irm_pass(restore_run& run) {
-  wait_key(1);
-  run_options& options = run.options;
-  if (options.debug_flag)
-    plain_printf("Opening [%s] for input.\n", options.owner_irm_file_name.c_str());
   data_file_reader& reader = run.owner_irm_file;
-  if (!reader.file.open(options.owner_irm_file_name)) {
-    plain_printf("Error opening [%s] for input.\n", options.owner_irm_file_name.c_str());
-    end_run(run, 1);
-  }
   owner_irm_pass_state state;
-  reader.line_number = 0;
-  set_line_echo(run, reader, &state.echo_to_report);
-  if (options.report_on) {
-    options.paging_line_count = 0;
-    options.paging_enabled = 1;
-  }
+  start_pass(run, reader, run.options.owner_irm_file_name, &state.echo_to_report);
   show_and_record(run, "\n\n\t* * * * * * * * * * * * * * * * * * * * * * * * *\n\n The following ",
                   7);
-  show_and_record(run, assignments_title(options), 7);
+  show_and_record(run, assignments_title(run.options), 7);
 
-  for (;;) {
-    // Ctrl-C or SIGTERM: taken between records, so none is cut in half.
-    take_pending_abort(run);
-    std::string line;
-    if (!read_data_line(reader, line) || reader.file.at_end()) break;
-    show_progress(run, ".", 7);
+  std::string line;
+  while (read_main_loop_line(run, reader, line)) {
     if (handle_line(run, state, line) == turn::end_pass) break;
     if (reader.file.at_end()) break;
   }

@@ -47,15 +47,47 @@ void warn_bindery_keyword(restore_run& run, std::string_view file_name) {
   wait_any_key();
 }
 
-void set_line_echo(restore_run& run, data_file_reader& reader, const bool* to_report) {
+void note_create_directory(restore_run& run) {
+  if (run.options.debug_flag) plain_write(" ** Create_Directory **\n\n");
+  record_line(run, " ** Create_Directory **\n\n");
+}
+
+void enable_long_names(restore_run& run, std::unique_ptr<long_path_cache>& cache) {
+  run.options.long_name_support = true;
+  if (!cache) cache = std::make_unique<long_path_cache>();
+  print_and_record(run, " ** Enabling Long Name Support **\n\n");
+}
+
+void start_pass(restore_run& run, data_file_reader& reader, const std::string& file_name,
+                const bool* echo_to_report) {
+  wait_key(1);
+  run_options& options = run.options;
+  if (options.debug_flag) plain_printf("Opening [%s] for input.\n", file_name.c_str());
+  if (!reader.file.open(file_name)) {
+    plain_printf("Error opening [%s] for input.\n", file_name.c_str());
+    end_run(run, 1);
+  }
+  reader.line_number = 0;
   reader.echo = nullptr;
-  if (!run.options.debug_flag) return;
-  restore_run* const echo_run = &run;
-  reader.echo = [echo_run, to_report](int number, const std::string& text) {
-    const std::string line = format_text("[Line # %d] = <%s>\n", number, text.c_str());
-    plain_write(line);
-    if (to_report && *to_report) record_line(*echo_run, line);
-  };
+  if (options.debug_flag) {
+    restore_run* const echo_run = &run;
+    reader.echo = [echo_run, echo_to_report](int number, const std::string& text) {
+      const std::string line = format_text("[Line # %d] = <%s>\n", number, text.c_str());
+      plain_write(line);
+      if (echo_to_report && *echo_to_report) record_line(*echo_run, line);
+    };
+  }
+  if (options.report_on) {
+    options.paging_line_count = 0;
+    options.paging_enabled = 1;
+  }
+}
+
+bool read_main_loop_line(restore_run& run, data_file_reader& reader, std::string& line) {
+  take_pending_abort(run);
+  if (!read_data_line(reader, line) || reader.file.at_end()) return false;
+  show_progress(run, ".", 7);
+  return true;
 }
 
 bool split_path(std::string_view path, std::string& parent, std::string& name) {
@@ -98,6 +130,29 @@ record_target resolve_target(restore_run& run, long_path_cache* cache, std::stri
     target.path = join_path(found.parent, found.name);
   }
   return target;
+}
+
+directory_test test_directory(restore_run& run, const record_target& target) {
+  directory_test test;
+  if (!target.found) {
+    test.allocated = nw_no_more_entries;
+    return test;
+  }
+  const nw_connection connection = run.session.connection;
+  nw_directory_handle handle = 0;
+  test.allocated = NWAllocTemporaryDirectoryHandle(connection, 0, target.path, handle, nullptr);
+  if (test.allocated == nw_success) test.released = NWDeallocateDirectoryHandle(connection, handle);
+  return test;
+}
+
+void report_release_failure(restore_run& run, nw_code code) {
+  print_and_record(run, "NWDeallocateDirectoryHandle ");
+  print_and_record(run, format_text("returned: 0x%x (%d)\n", static_cast<unsigned>(code), code));
+}
+
+void report_missing_directory_code(restore_run& run, nw_code code) {
+  print_and_record(run, "NWScanFileInformation2 ");
+  print_and_record(run, format_text("failed: 0x%x (%d)\n\n", static_cast<unsigned>(code), code));
 }
 
 nw_code create_missing_directory(restore_run& run, long_path_cache* cache,

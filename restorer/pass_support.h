@@ -3,6 +3,7 @@
 // path leads on the server, and the creation of a missing directory.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,30 @@ void show_refusal(restore_run& run, std::string_view refusal);
 // goes on, ESC ends the run. file_name is the data file's name.
 void warn_bindery_keyword(restore_run& run, std::string_view file_name);
 
-// The debug echo of every line read: "[Line # %d] = <%s>", printed plainly
-// and, while *to_report is true and -r is on, written to the report.
-void set_line_echo(restore_run& run, data_file_reader& reader, const bool* to_report);
+// "[K]Create_Directory" read: in debug mode " ** Create_Directory **"
+// printed plainly, and with -r the same text in the report.
+void note_create_directory(restore_run& run);
+
+// "[L]EnableLongNameSupport" read: the paths that follow are long-name paths,
+// resolved through cache (made here when the pass has none yet); the run
+// summary reports long names as on.
+void enable_long_names(restore_run& run, std::unique_ptr<long_path_cache>& cache);
+
+// The start of a pass over file_name: the one-tick key poll (ESC ends the
+// run), the debug line "Opening [%s] for input.", the file opened (when it
+// cannot be, "Error opening [%s] for input." and the run ends with code 1),
+// the line count from 0, and with -r the pager's count restarted. In debug
+// mode every line read is echoed as "[Line # %d] = <%s>", printed plainly
+// and, while *echo_to_report is true (never when it is null), written to the
+// report.
+void start_pass(restore_run& run, data_file_reader& reader, const std::string& file_name,
+                const bool* echo_to_report);
+
+// One read of a pass's main loop, after a pending Ctrl-C or SIGTERM has ended
+// the run (so no record is cut in half): false when the pass ends, because
+// no line was left or the file's end was met during the read (a last line
+// without a line end is not taken there); otherwise the progress mark ".".
+bool read_main_loop_line(restore_run& run, data_file_reader& reader, std::string& line);
 
 // Where a record's path leads: the path the client operations take, split
 // into the parent directory and the entry's name there (at the last '\', or
@@ -56,6 +78,25 @@ bool split_path(std::string_view path, std::string& parent, std::string& name);
 // not null) and a path of the long form the 8.3 path of the entry it
 // designates.
 record_target resolve_target(restore_run& run, long_path_cache* cache, std::string_view path);
+
+// The existence test of a directory record's target: a temporary handle for
+// its path, released at once. allocated is the completion code of the request
+// (a target the long-name resolution did not find counts as missing),
+// released that of the release, 0 when nothing was allocated.
+struct directory_test {
+  nw_code allocated = nw_success;
+  nw_code released = nw_success;
+};
+directory_test test_directory(restore_run& run, const record_target& target);
+
+// "NWDeallocateDirectoryHandle returned: 0x%x (%d)", printed plainly and, with
+// -r, recorded.
+void report_release_failure(restore_run& run, nw_code code);
+
+// Debug mode: "NWScanFileInformation2 failed: 0x%x (%d)" and an empty line
+// with the code of the handle request for a missing directory, printed
+// plainly and, with -r, recorded.
+void report_missing_directory_code(restore_run& run, nw_code code);
 
 // Creates the missing directory of target with the rights mask 0xFF and
 // resolves the target again. Returns the completion code.

@@ -13,6 +13,19 @@ void show_errors(restore_run& run, int32_t errors, const char* line_end) {
   show_and_record(run, error_count_text(errors) + line_end, 14);
 }
 
+// One group of the trustee block: directories or files; the error count
+// ends with line_end.
+void write_trustee_group(restore_run& run, const char* kind_words, int32_t found, int32_t made,
+                         const char* line_end) {
+  show_and_record(run,
+                  format_text("      Out of %ld trustee assignments for %s found:\n",
+                              static_cast<long>(found), kind_words),
+                  7);
+  show_and_record(
+      run, format_text("          -- %ld trustee assignments made.", static_cast<long>(made)), 7);
+  show_errors(run, found - made, line_end);
+}
+
 void write_trustee_block(restore_run& run) {
   const run_options& options = run.options;
   const restore_counters& counters = run.counters;
@@ -26,24 +39,23 @@ void write_trustee_block(restore_run& run) {
   }
   show_and_record(run, format_text(" Using data from [%s]:\n", options.trustee_file_name.c_str()),
                   7);
-  show_and_record(run,
-                  format_text("      Out of %ld trustee assignments for directories found:\n",
-                              static_cast<long>(counters.dir_trustees_found)),
-                  7);
-  show_and_record(run,
-                  format_text("          -- %ld trustee assignments made.",
-                              static_cast<long>(counters.dir_trustees_made)),
-                  7);
-  show_errors(run, counters.dir_trustees_found - counters.dir_trustees_made, ".\n\n");
-  show_and_record(run,
-                  format_text("      Out of %ld trustee assignments for files found:\n",
-                              static_cast<long>(counters.file_trustees_found)),
-                  7);
-  show_and_record(run,
-                  format_text("          -- %ld trustee assignments made.",
-                              static_cast<long>(counters.file_trustees_made)),
-                  7);
-  show_errors(run, counters.file_trustees_found - counters.file_trustees_made, ".\n");
+  write_trustee_group(run, "directories", counters.dir_trustees_found, counters.dir_trustees_made,
+                      ".\n\n");
+  write_trustee_group(run, "files", counters.file_trustees_found, counters.file_trustees_made,
+                      ".\n");
+}
+
+// "          -- %ld <what>%s": the count made, then the errors out of found
+// when the run asked for it, otherwise the note and the end of the line.
+void write_made_line(restore_run& run, const char* what, int32_t made, bool asked, const char* note,
+                     int32_t found) {
+  show_and_record(
+      run, format_text("          -- %ld %s%s", static_cast<long>(made), what, asked ? "" : note),
+      7);
+  if (asked)
+    show_errors(run, found - made, ".\n");
+  else
+    show_and_record(run, "\n", 14);
 }
 
 // One group of the owner and IRM block: directories or files.
@@ -54,24 +66,10 @@ void write_entry_group(restore_run& run, const char* kind_words, int32_t found, 
                   format_text("      Out of %ld IRM/Ownership assignments for %s found:\n",
                               static_cast<long>(found), kind_words),
                   7);
-  show_and_record(
-      run,
-      format_text("          -- %ld IRM assignments made.   %s", static_cast<long>(irm_made),
-                  options.process_irm ? "" : "(SetIRM not specified)"),
-      7);
-  if (options.process_irm)
-    show_errors(run, found - irm_made, ".\n");
-  else
-    show_and_record(run, "\n", 14);
-  show_and_record(
-      run,
-      format_text("          -- %ld Owner assignments made. %s", static_cast<long>(owners_made),
-                  options.process_owner ? "" : "(SetOwner not specified)"),
-      7);
-  if (options.process_owner)
-    show_errors(run, found - owners_made, ".\n");
-  else
-    show_and_record(run, "\n", 14);
+  write_made_line(run, "IRM assignments made.   ", irm_made, options.process_irm,
+                  "(SetIRM not specified)", found);
+  write_made_line(run, "Owner assignments made. ", owners_made, options.process_owner,
+                  "(SetOwner not specified)", found);
 }
 
 void write_owner_irm_block(restore_run& run) {

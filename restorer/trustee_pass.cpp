@@ -5,7 +5,6 @@
 
 #include "client.h"
 #include "console.h"
-#include "keyboard.h"
 #include "names.h"
 #include "pass_support.h"
 #include "record_reader.h"
@@ -88,7 +87,6 @@ bool resolve_trustee(restore_run& run, trustee_record& record) {
 bool target_exists(restore_run& run, trustee_pass_state& state, const trustee_record& record,
                    record_target& target) {
   const bool debug = run.options.debug_flag;
-  const nw_connection connection = run.session.connection;
   if (!record.is_directory) {
     // The workstation's file system resolves the path on the primary
     // connection, which is the target server's.
@@ -100,17 +98,11 @@ bool target_exists(restore_run& run, trustee_pass_state& state, const trustee_re
     return false;
   }
 
-  nw_directory_handle handle = 0;
-  const nw_code code =
-      target.found ? NWAllocTemporaryDirectoryHandle(connection, 0, target.path, handle, nullptr)
-                   : nw_no_more_entries;
-  if (code == nw_success) {
-    const nw_code released = NWDeallocateDirectoryHandle(connection, handle);
-    if (released == nw_success) return true;
+  const directory_test test = test_directory(run, target);
+  if (test.allocated == nw_success) {
+    if (test.released == nw_success) return true;
     if (!debug) plain_write("\n");
-    print_and_record(run, "NWDeallocateDirectoryHandle ");
-    print_and_record(
-        run, format_text("returned: 0x%x (%d)\n", static_cast<unsigned>(released), released));
+    report_release_failure(run, test.released);
     --made_counter(run, record);
     return false;
   }
@@ -121,13 +113,10 @@ bool target_exists(restore_run& run, trustee_pass_state& state, const trustee_re
     show_and_record(run, format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()),
                     12);
     --made_counter(run, record);
-    if (debug) {
-      print_and_record(run, "NWScanFileInformation2 ");
-      print_and_record(run,
-                       format_text("failed: 0x%x (%d)\n\n", static_cast<unsigned>(code), code));
-    } else {
+    if (debug)
+      report_missing_directory_code(run, test.allocated);
+    else
       show(run, "\n", 7);
-    }
     return false;
   }
   if (create_missing_directory(run, state.long_paths.get(), record.path, target) != nw_success) {
@@ -225,14 +214,11 @@ turn handle_line(restore_run& run, trustee_pass_state& state, const std::string&
   if (is_skipped_line(line)) return turn::next;
   if (line == "[K]Create_Directory") {
     state.create_directories = true;
-    if (run.options.debug_flag) plain_write(" ** Create_Directory **\n\n");
-    record_line(run, " ** Create_Directory **\n\n");
+    note_create_directory(run);
     return turn::next;
   }
   if (line == "[L]EnableLongNameSupport") {
-    run.options.long_name_support = true;
-    if (!state.long_paths) state.long_paths = std::make_unique<long_path_cache>();
-    print_and_record(run, " ** Enabling Long Name Support **\n\n");
+    enable_long_names(run, state.long_paths);
     return turn::next;
   }
   if (line == "[S]Bindery_Mode") {
@@ -246,30 +232,13 @@ turn handle_line(restore_run& run, trustee_pass_state& state, const std::string&
 }  // namespace
 
 void trustee_pass(restore_run& run) {
-  wait_key(1);
-  run_options& options = run.options;
-  if (options.debug_flag)
-    plain_printf("Opening [%s] for input.\n", options.trustee_file_name.c_str());
   data_file_reader& reader = run.trustee_file;
-  if (!reader.file.open(options.trustee_file_name)) {
-    plain_printf("Error opening [%s] for input.\n", options.trustee_file_name.c_str());
-    end_run(run, 1);
-  }
-  reader.line_number = 0;
-  set_line_echo(run, reader, nullptr);
   trustee_pass_state state;
-  if (options.report_on) {
-    options.paging_line_count = 0;
-    options.paging_enabled = 1;
-  }
+  start_pass(run, reader, run.options.trustee_file_name, nullptr);
   show_and_record(run, " The following trustee assignments are being made to\n", 7);
 
-  for (;;) {
-    // Ctrl-C or SIGTERM: taken between records, so none is cut in half.
-    take_pending_abort(run);
-    std::string line;
-    if (!read_data_line(reader, line) || reader.file.at_end()) break;
-    show_progress(run, ".", 7);
+  std::string line;
+  while (read_main_loop_line(run, reader, line)) {
     if (handle_line(run, state, line) == turn::end_pass) break;
     if (reader.file.at_end()) break;
   }
