@@ -278,7 +278,7 @@ turn read_record(restore_run& run, owner_irm_pass_state& state) {
       return turn::next;
   }
   entry.path = record_field(line);
-  std::string refusal = path_refusal(entry.path);
+  std::string refusal = path_refusal(entry.path, state.long_paths != nullptr);
   if (refusal.empty() && !split_path(entry.path, entry.parent, entry.name))
     refusal = format_text(" *** Record refused: no volume in path [%s].\n", entry.path.c_str());
   if (!refusal.empty()) {

@@ -10,10 +10,11 @@ void show_progress(restore_run& run, std::string_view mark, int colour) {
   if (!run.options.debug_flag && !run.options.report_on) show(run, mark, colour);
 }
 
-std::string path_refusal(std::string_view path) {
-  if (field_too_long(path))
-    return format_text(" *** Record refused: path longer than %zu characters.\n",
-                       record_field_limit);
+std::string path_refusal(std::string_view path, bool long_names) {
+  const std::size_t limit =
+      long_names && is_long_form(path) ? long_path_field_limit : record_field_limit;
+  if (path.size() > limit)
+    return format_text(" *** Record refused: path longer than %zu characters.\n", limit);
   if (path.find_first_of("*?") != std::string_view::npos)
     return format_text(" *** Record refused: wildcard in path [%.*s].\n",
                        static_cast<int>(path.size()), path.data());

@@ -17,9 +17,11 @@ void show_progress(restore_run& run, std::string_view mark, int colour);
 // Why a record must not reach the client, or empty when it may: a path or a
 // name longer than its field (never cut into a shorter path or name), or a
 // path with wildcard characters, which would designate whichever entries
-// match instead of one. what names the name's field in the message
+// match instead of one. A path of the long form, read while long names are
+// on (long_names), has the long-name field of 511 characters; every other
+// path and every name 255. what names the name's field in the message
 // ("trustee name", "owner name").
-std::string path_refusal(std::string_view path);
+std::string path_refusal(std::string_view path, bool long_names);
 std::string name_refusal(std::string_view name, std::string_view what);
 
 // The refusal of a long-name path that may designate two entries (see

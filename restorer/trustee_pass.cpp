@@ -183,7 +183,7 @@ turn read_record(restore_run& run, trustee_pass_state& state) {
   record.type = type_of_kind(record_kind(line));
   record.trustee_name = record_field(line);
 
-  std::string refusal = path_refusal(record.path);
+  std::string refusal = path_refusal(record.path, state.long_paths != nullptr);
   if (refusal.empty()) refusal = name_refusal(record.trustee_name, "trustee name");
   if (!refusal.empty()) {
     show_refusal(run, refusal);

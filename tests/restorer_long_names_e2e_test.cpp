@@ -167,4 +167,42 @@ TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
   EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
 }
 
+// Long-form paths have the collector's long-name field of 511 characters: a
+// path that the server holds in 255 characters is 256 long with the
+// backslash after the colon, and is restored. Beyond 511, and for a path of
+// the 8.3 form beyond 255, the record is refused.
+TEST(RestorerLongNames, LongFormPathsHaveTheLongNameField) {
+  const std::string deep =
+      "SYS:" + std::string(100, 'A') + "\\" + std::string(100, 'B') + "\\" + std::string(49, 'C');
+  ASSERT_EQ(deep.size(), 255u);
+  const std::string on_both = "mkdir FS1 \"" + deep + "\" -p\nmkdir FS2 \"" + deep + "\" -p\n";
+  network net(base_network + "volume add FS1 SYS --long\n" + on_both + "grant FS1 \"" + deep +
+              "\" " + admin + " RF\n");
+  workspace work;
+  ASSERT_EQ(run_in("QVSAVE", net, work, {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l"}).exit_code, 0);
+  const std::string saved = work.read("TRUSTEE.DAT");
+  const std::string long_form = "SYS:\\" + deep.substr(4);
+  ASSERT_NE(saved.find("[D]" + long_form + "\r\n"), std::string::npos) << visible(saved);
+  // Records of the other forms, refused.
+  const std::string too_long = "SYS:\\" + std::string(200, 'A') + "\\" + std::string(200, 'B') +
+                               "\\" + std::string(105, 'C');
+  ASSERT_EQ(too_long.size(), 512u);
+  const std::string too_long_83 = "SYS:PUBLIC\\" + std::string(245, 'X');
+  work.write_bytes("TRUSTEE.DAT", saved + crlf(record("[D]" + too_long, admin, "[SRWCEMFA]") +
+                                               record("[D]" + too_long_83, admin, "[SRWCEMFA]")));
+
+  const run_result result = qvload(net, work, {"-s", "FS2", "-r"});
+
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string report = work.read("QVLOAD.RPT");
+  EXPECT_NE(report.find(crlf(assigned(admin, "[ R    F ]", "[D][" + long_form + "]") +
+                             " *** Record refused: path longer than 511 characters.\n"
+                             " *** Record refused: path longer than 255 characters.\n")),
+            std::string::npos)
+      << visible(report);
+  const std::string top = "SYS:" + std::string(100, 'A');
+  const run_result diff = net.nwsim({"diff", "FS1:" + top, "FS2:" + top});
+  EXPECT_EQ(diff.exit_code, 0) << diff.out << diff.err;
+}
+
 }  // namespace

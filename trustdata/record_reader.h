@@ -54,6 +54,9 @@ std::string rights_text(std::string_view line);
 
 // Paths and names of a record hold at most this many characters.
 constexpr std::size_t record_field_limit = 255;
+// A path in its long-name form (files written with long names on) holds at
+// most this many, as the collector writes it.
+constexpr std::size_t long_path_field_limit = 511;
 
 // True when a path or name does not fit its record field.
 bool field_too_long(std::string_view field);
