@@ -66,6 +66,7 @@ struct error_case {
   std::string owner_records;              // OWNER.IRM between header and trailer ("": -o off)
   int dir_errors, file_errors;            // trustee scan errors
   int owner_dir_errors, owner_file_errors;
+  std::vector<std::string> debug_texts = {};  // each on standard output of a run with -d
 };
 
 const std::string d_admin = record("[D]SYS:PUBLIC", "[?]CN=Admin.O=Acme", " R    F ");
@@ -119,7 +120,9 @@ const error_case cases[] = {
      0,
      1,
      0,
-     0},
+     0,
+     {" *** Error code from NWScanForTrustees 0x8998 (35224)\n"
+      "     [F]SYS:PUBLIC\\A.TXT\n        (SYS:PUBLIC\\A.TXT)\n\nVolume does not exist.\n\n"}},
     {"bindery lookup fails: entry left out, the others recorded; the owner keeps the old kind",
      true,
      "fault add OLD311 NWGetObjectName --id 0x0C000001 --code 0x8801\n",
@@ -155,7 +158,8 @@ const error_case cases[] = {
      0,
      0,
      1,
-     0},
+     0,
+     {"owner/irm scan error[1]:\nNWAllocTemporaryDirectoryHandle failed: [0x899c (35228)].\n"}},
     {"entry information not readable",
      false,
      "fault add FS1 NWScanDirEntryInfo --path SYS:PUBLIC\\A.TXT --code 0x89FF\n",
@@ -171,7 +175,8 @@ const error_case cases[] = {
      0,
      0,
      0,
-     1},
+     1,
+     {"owner/irm scan error[2]:\n[A.TXT] NWScanDirEntryInfo failed: [0x89ff (35327)].\n"}},
     {"owner ID not mappable",
      false,
      "fault add FS1 NWDSMapIDToName --id 0x0A000004 --code -601\n",
@@ -210,6 +215,39 @@ const error_case cases[] = {
          record("[D]SYS:PUBLIC", "[G]STAFF", " R      "),
      "***[Data]\n[D]SYS:PUBLIC\n[?][Unknown]\n\n"
      "***[Data]\n[F]SYS:PUBLIC\\A.TXT\n[U]JOE\n\n",
+     0,
+     0,
+     1,
+     0,
+     {"owner/irm scan error[6]:\nNWGetObjectName (GetInfo) encountered an unknown object.\n"}},
+    {"bindery object unknown: recorded as [Unknown] behind the kind letter before it",
+     true,
+     "grant OLD311 SYS:PUBLIC --id 0x0B0B0B0B R\n",
+     {"-r"},
+     {"trustee scan error[3]:\n"},
+     {"          STAFF\n          [ R      ]\ntrustee scan error[3]:\n[SYS:PUBLIC]\n"
+      "          [Unknown]\n          [ R      ]\n"},
+     record("[D]SYS:PUBLIC", "[U]JOE", " R    F ") +
+         record("[D]SYS:PUBLIC", "[G]STAFF", " R      ") +
+         record("[D]SYS:PUBLIC", "[G][Unknown]", " R      "),
+     "",
+     1,
+     0,
+     0,
+     0,
+     {"trustee scan error[3]:\nNWGetObjectName encountered an unknown object.\n"}},
+    {"NDS owner ID 0",
+     false,
+     "owner FS1 SYS:PUBLIC\\SUB --id 0x00000000\n",
+     {"-r", "-o", "-i"},
+     {"owner/irm scan error[5]:\n"},
+     {"owner/irm scan error[5]:\nNo owner info: N/A reported! Owner set to [Unknown].\n"
+      "[D][SYS:PUBLIC\\SUB]\n\n"},
+     d_admin + d_eve + d_bob + f_admin,
+     o_public + o_file +
+         "***[Data]\n[D]SYS:PUBLIC\\SUB\n"
+         "; No owner info: N/A reported! Owner set to [Unknown].\n"
+         "[?][Unknown]\n***[SRWCEMFA]\n\n",
      0,
      0,
      1,
@@ -268,6 +306,17 @@ TEST(CollectorErrors, EachNumberedErrorIsReportedCountedAndSurvived) {
                                          " encountered.\n\n [TRUSTEE.DAT]")),
               std::string::npos)
         << rpt;
+
+    // The lines that only debug mode adds, on the same network again.
+    if (!c.debug_texts.empty()) {
+      arguments.push_back("-d");
+      r = net.qvsave(arguments);
+      ASSERT_EQ(r.exit_code, 0) << r.out;
+      for (const std::string& text : c.debug_texts)
+        EXPECT_NE(r.out.find(text), std::string::npos) << "missing in debug mode:\n"
+                                                       << text << "\nin:\n"
+                                                       << r.out;
+    }
   }
 }
 

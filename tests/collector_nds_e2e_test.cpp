@@ -76,6 +76,9 @@ std::string tree_script() {
        "mkdir FS1 SYS:PUBLIC\\HIDDEN --attr H\n"
        "grant FS1 SYS:PUBLIC\\HIDDEN CN=Admin.OU=IT.O=Acme R\n"
        "mkfile FS1 SYS:PUBLIC\\HIDDEN\\B.TXT\n"
+       "mkdir FS1 SYS:PUBLIC\\SYSDIR --attr S\n"
+       "grant FS1 SYS:PUBLIC\\SYSDIR CN=Admin.OU=IT.O=Acme R\n"
+       "mkfile FS1 SYS:PUBLIC\\SYSDIR\\C.TXT\n"
        "mkdir FS1 SYS:PUBLIC\\EMPTY\n"
        "mkdir FS1 SYS:OTHER\n"
        "grant FS1 SYS:OTHER CN=Admin.OU=IT.O=Acme R\n";
