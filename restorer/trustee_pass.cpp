@@ -132,13 +132,16 @@ bool target_exists(restore_run& run, trustee_pass_state& state, const trustee_re
 void assign(restore_run& run, const trustee_record& record, const record_target& target) {
   const nw_code code =
       NWAddTrustee(run.session.connection, 0, target.path, record.id.bytes, record.mask);
-  const std::string arrow =
-      format_text("     --> [%s][%s]\n", kind_text(record), record.path.c_str());
+  // Formatted only where it is shown: a restore without -r shows nothing per
+  // assignment made.
+  auto arrow = [&] {
+    return format_text("     --> [%s][%s]\n", kind_text(record), record.path.c_str());
+  };
   if (code != nw_success) {
     if (!run.options.debug_flag) show(run, "\n", 7);
     show_and_record(run, "NWAddTrustee failed: ", 12);
     show_and_record(run, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), 12);
-    show_and_record(run, arrow, 15);
+    show_and_record(run, arrow(), 15);
     --made_counter(run, record);
     return;
   }
@@ -147,7 +150,7 @@ void assign(restore_run& run, const trustee_record& record, const record_target&
         run,
         format_text(" %s is assigned %s\n", record.trustee_name.c_str(), record.rights.c_str()),
         10);
-    show_and_record(run, arrow, 15);
+    show_and_record(run, arrow(), 15);
   }
 }
 
