@@ -147,6 +147,15 @@ std::vector<trustee_case> cases() {
        "",
        "",
        {1, 1, 0, 0}},
+      // Not assigned, but its target is still tested, with its messages and
+      // count.
+      {"the_supervisor_on_a_missing_file_is_an_error",
+       data_record("[F]SYS:PUBLIC\\GONE.TXT", "[?][Supervisor][BIN]", "[SRWCEMFA]"),
+       "",
+       "",
+       "\nFile <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.\n",
+       "File <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.\n",
+       {0, 0, 1, 0}},
       {"a_bindery_name_in_nds_mode",
        data_record("[D]SYS:PUBLIC", "[U]ADMIN", "[ R    F ]"),
        "",
