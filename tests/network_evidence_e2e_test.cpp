@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -226,7 +227,6 @@ fact_map merged(const fact_map& a, const fact_map& b) {
 struct file_state {
   std::string bytes;
   bool wal = false, shm = false, journal = false;
-  bool operator==(const file_state&) const = default;
 };
 
 file_state state_of(const fs::path& file) {
@@ -406,11 +406,10 @@ TEST(NetworkEvidence, AWriterKilledMidwayLeavesASoundNetworkHoldingEveryConfirme
 
     expected_facts expected;
     add_log(expected, log, true);
-    size_t confirmed = 0;
-    for (size_t at = log.find("done "); at != std::string::npos; at = log.find("\ndone ", at + 1)) {
-      ++confirmed;
-    }
-    EXPECT_GE(confirmed, static_cast<size_t>(kill_after));
+    int confirmed = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) confirmed += line.rfind("done ", 0) == 0;
+    EXPECT_GE(confirmed, kill_after);
     rounds.emplace_back(std::string("SYS:") + folder, expected);
     for (const auto& [path, facts] : rounds) {
       SCOPED_TRACE(path);
