@@ -23,6 +23,23 @@ inline const char* const fixed_clock = "2026-03-05T14:07:09";
 inline const std::string fixed_date = "05 Mar 2026";
 inline const std::string fixed_time = "14:07:09";
 
+// The tree with two users and a group, the servers FS1, FS2 (the target) and
+// EXPECT, on which a case builds what the restore must leave on FS2. FS1 is
+// attached first, so it is the workstation's primary connection until the
+// run switches it to FS2.
+inline const std::string expect_tree =
+    "init --tree ACME --context OU=IT.O=Acme\n"
+    "object add O=Acme\n"
+    "object add OU=IT.O=Acme\n"
+    "object add CN=Admin.OU=IT.O=Acme\n"
+    "object add CN=Jane.OU=IT.O=Acme\n"
+    "object add CN=Staff.OU=IT.O=Acme --class Group\n"
+    "server add FS1\n"
+    "server add FS2\n"
+    "server add EXPECT\n"
+    "attach FS1\n"
+    "attach FS2\n";
+
 // A network file in a directory of its own, removed with the object.
 class network {
  public:

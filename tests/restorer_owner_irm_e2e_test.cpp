@@ -17,25 +17,13 @@ namespace {
 using namespace restorer_e2e;
 using testsupport::visible;
 
-const std::string tree =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "object add CN=Jane.OU=IT.O=Acme\n"
-    "object add CN=Staff.OU=IT.O=Acme --class Group\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "server add EXPECT\n"
-    "attach FS1\n"
-    "attach FS2\n";
-
 std::string files_on(const std::string& server) {
   return "volume add " + server + " SYS --long\n" + "mkdir " + server + " SYS:PUBLIC\n" +
          "mkfile " + server + " SYS:PUBLIC\\README.TXT\n" + "mkdir " + server + " SYS:APPS\n";
 }
 
-const std::string base_network = tree + files_on("FS1") + files_on("FS2") + files_on("EXPECT");
+const std::string base_network =
+    expect_tree + files_on("FS1") + files_on("FS2") + files_on("EXPECT");
 
 // The collector's header in NDS mode, with the keyword lines the file holds.
 std::string header(bool owner_lines, bool irm_lines) {

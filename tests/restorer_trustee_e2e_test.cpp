@@ -17,22 +17,6 @@ namespace {
 using namespace restorer_e2e;
 using testsupport::visible;
 
-// The tree, the target FS2 and EXPECT, a server holding the same files on
-// which each case grants what the restore must leave on FS2. FS1 is attached
-// first, so it is the workstation's primary connection.
-const std::string tree =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "object add CN=Jane.OU=IT.O=Acme\n"
-    "object add CN=Staff.OU=IT.O=Acme --class Group\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "server add EXPECT\n"
-    "attach FS1\n"
-    "attach FS2\n";
-
 std::string files_on(const std::string& server) {
   return "volume add " + server + " SYS --long\n" + "mkdir " + server + " SYS:PUBLIC\n" +
          "mkfile " + server + " SYS:PUBLIC\\README.TXT\n" + "mkfile " + server +
@@ -40,7 +24,8 @@ std::string files_on(const std::string& server) {
          " \"SYS:APPS\\Long directory name\"\n";
 }
 
-const std::string base_network = tree + files_on("FS1") + files_on("FS2") + files_on("EXPECT");
+const std::string base_network =
+    expect_tree + files_on("FS1") + files_on("FS2") + files_on("EXPECT");
 
 // The collector's header in NDS mode.
 const std::string nds_header =
