@@ -4,21 +4,10 @@
 #include "console.h"
 #include "long_path.h"
 #include "owner_irm_file.h"
+#include "scan_output.h"
 #include "text.h"
 
 namespace {
-
-void both(collector_run& run, std::string_view text) {
-  plain_write(text);
-  report(run, text);
-}
-
-void report_pathname(collector_run& run, const std::string& pathname) {
-  std::string text = "[";
-  text += pathname;
-  text += "]\n";
-  report(run, text);
-}
 
 // The owner's stored name in NDS mode, into CanonName.
 void owner_in_nds(collector_run& run, const object_id& owner, const std::string& pathname,
@@ -26,7 +15,7 @@ void owner_in_nds(collector_run& run, const object_id& owner, const std::string&
   name_buffers& n = run.names;
   dos_text_file& file = run.streams.OwnerIRMFile;
   if (owner.is_none()) {
-    both(run, "owner/irm scan error[5]:\n");
+    stdout_and_report(run, "owner/irm scan error[5]:\n");
     write_owner_irm_no_owner_comment(file);
     report(run, "No owner info: N/A reported! Owner set to [Unknown].\n");
     n.objectName = unknown_name;
@@ -40,10 +29,11 @@ void owner_in_nds(collector_run& run, const object_id& owner, const std::string&
     nw_code status =
         NWDSMapIDToName(run.session.context, run.session.connection, owner.bytes, n.objectName);
     if (status != nw_success) {
-      both(run, "owner/irm scan error[3]:\n");
-      both(run, format_text("NWDSMapIDtoName returned 0x%x (%d)\n", code_hex(status), status));
-      both(run, format_text("NDSid = <%ld>\n", id_signed(owner)));
-      both(run, "objectName mapped to [Unknown]\n");
+      stdout_and_report(run, "owner/irm scan error[3]:\n");
+      stdout_and_report(
+          run, format_text("NWDSMapIDtoName returned 0x%x (%d)\n", code_hex(status), status));
+      stdout_and_report(run, format_text("NDSid = <%ld>\n", id_signed(owner)));
+      stdout_and_report(run, "objectName mapped to [Unknown]\n");
       n.objectName = unknown_name;
       n.CanonName = unknown_name;
       report_pathname(run, pathname);
@@ -51,9 +41,9 @@ void owner_in_nds(collector_run& run, const object_id& owner, const std::string&
     } else {
       status = NWDSCanonicalizeName(run.session.context, n.objectName, n.CanonName);
       if (status != nw_success) {
-        both(run, "owner/irm scan error[4]:\n");
-        both(run, format_text("[%s] NWDSCanonicalizeName returned 0x%x (%d)\n",
-                              n.objectName.c_str(), code_hex(status), status));
+        stdout_and_report(run, "owner/irm scan error[4]:\n");
+        stdout_and_report(run, format_text("[%s] NWDSCanonicalizeName returned 0x%x (%d)\n",
+                                           n.objectName.c_str(), code_hex(status), status));
         n.CanonName = n.objectName;
         report_pathname(run, pathname);
         ++errors;
@@ -74,19 +64,15 @@ void owner_in_bindery(collector_run& run, const object_id& owner, const std::str
   if (status == nw_success) {
     n.type = type;
   } else if (status == nw_no_such_object) {
-    both(run, "owner/irm scan error[6]:\n");
+    stdout_and_report(run, "owner/irm scan error[6]:\n");
     n.objectName = unknown_name;
-    if (run.options.debug_flag) {
-      plain_write("NWGetObjectName (GetInfo) encountered an ");
-      plain_write("unknown object.\n");
-    }
+    debug_line(run, "NWGetObjectName (GetInfo) encountered an ");
+    debug_line(run, "unknown object.\n");
     report_pathname(run, pathname);
     ++errors;
   } else {
-    both(run, "owner/irm scan error[7]:\n");
-    both(run, format_text("NWGetObjectName returned 0x%x (%d)\n", code_hex(status), status));
-    both(run, format_text("BINid = <%ld>\n", id_signed(owner)));
-    both(run, "objectName mapped to [Unknown]\n");
+    stdout_and_report(run, "owner/irm scan error[7]:\n");
+    report_bindery_lookup_failure(run, status, owner);
     n.objectName = unknown_name;
     report_pathname(run, pathname);
     ++errors;
@@ -109,10 +95,10 @@ void scan_owner_irm(collector_run& run, const std::string& dir, std::string_view
   nw_directory_handle handle = 0;
   nw_code status = NWAllocTemporaryDirectoryHandle(run.session.connection, 0, dir, handle, nullptr);
   if (status != nw_success) {
-    both(run, "owner/irm scan error[1]:\n");
+    stdout_and_report(run, "owner/irm scan error[1]:\n");
     const std::string text = format_text("NWAllocTemporaryDirectoryHandle failed: [0x%x (%d)].\n",
                                          code_hex(status), status);
-    if (o.debug_flag) plain_write(text);
+    debug_line(run, text);
     report(run, format_text("[%s] %s", pathname.c_str(), text.c_str()));
     write_owner_irm_comment(file, pathname, text);
     ++errors;
@@ -126,7 +112,7 @@ void scan_owner_irm(collector_run& run, const std::string& dir, std::string_view
   status = NWScanDirEntryInfo(run.session.connection, handle, 0, sequence,
                               directory ? std::string_view() : name, info);
   if (status != nw_success) {
-    both(run, "owner/irm scan error[2]:\n");
+    stdout_and_report(run, "owner/irm scan error[2]:\n");
     const std::string text =
         format_text("NWScanDirEntryInfo failed: [0x%x (%d)].\n", code_hex(status), status);
     const std::string label(directory ? std::string_view(dir) : name);

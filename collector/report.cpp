@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "clock.h"
 #include "owner_irm_file.h"
 #include "trustee_file.h"
 
@@ -28,32 +27,19 @@ std::string count_line(std::string_view before, int32_t count, std::string_view 
 
 }  // namespace
 
-void write_report_header(collector_run& run) {
+void write_report_header(collector_run& run, const run_header_fields& described) {
   const run_options& o = run.options;
   dos_text_file& file = run.streams.ReportFile;
-  file.write("# ");
-  file.write(collector_program_name);
-  file.write(" ");
-  file.write(collector_version_text);
-  file.write("\n");
-  file.printf("# File (%.*s) created on %s at %s.\n", static_cast<int>(report_file_name.size()),
-              report_file_name.data(), date_text().c_str(), time_text(1).c_str());
-  file.printf("# Source server <%s>\n", o.server_name.c_str());
-  file.write(o.bindery_mode ? "[S]Bindery_Mode\n" : "[S]NDS_Mode\n");
+  write_header_opening(file, report_file_name, described);
   if (o.long_names) file.write("[L]EnableLongNameSupport\n");
   file.write("#\n");
-  file.write(o.scan_dirs ? "# Directories were scanned.\n"
-                         : "# NOTE: No directories were scanned.\n");
-  file.write(o.scan_files ? "# Files were scanned.\n" : "# NOTE: No files were scanned.\n");
+  write_scan_notes(file, described);
   file.write("#\n");
   const std::string set_line = format_text("# *** Data Set #%d ***\n#\n\n\n", run.set_number);
   file.write(set_line);
   show(run, set_line, 7);
   if (o.zap_mode) {
-    file.write("################################\n");
-    file.write("###  The  following trustee  ###\n");
-    file.write("### assignments were cleared ###\n");
-    file.write("################################\n");
+    for (std::string_view line : cleared_banner_lines) file.write(line);
     file.write("#\n\n");
   }
   if (o.search_mode) {

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "run_state.h"
+#include "trustee_file.h"
 
-// The report header, right after the report is opened; its data-set line
-// also goes to the console.
-void write_report_header(collector_run& run);
+// The report header, right after the report is opened, from what the run's
+// file headers say about it; its data-set line also goes to the console.
+void write_report_header(collector_run& run, const run_header_fields& described);
 
 // " Reading Ownership IRM information into [OWNER.IRM]." and an empty line,
 // right after OWNER.IRM is opened.

@@ -61,12 +61,29 @@ void canonicalise_search_name(collector_run& run) {
   if (o.debug_flag) plain_printf("(canon)SearchName = <%s>\n", o.SearchName.c_str());
 }
 
+// What the headers of the run's files say about it; the fields point into
+// run and into the date and time texts.
+run_header_fields describe_run(const collector_run& run, std::string_view date,
+                               std::string_view time) {
+  const run_options& o = run.options;
+  run_header_fields fields;
+  fields.server_name = o.server_name;
+  fields.date = date;
+  fields.time = time;
+  fields.bindery_mode = o.bindery_mode;
+  fields.long_names = o.long_names;
+  fields.scan_dirs = o.scan_dirs;
+  fields.scan_files = o.scan_files;
+  return fields;
+}
+
 void open_output_files(collector_run& run) {
   run_options& o = run.options;
   output_streams& files = run.streams;
   const data_set_entry& set = run.data_sets[0];
   const std::string date = date_text();
   const std::string time = time_text(1);
+  const run_header_fields described = describe_run(run, date, time);
 
   if (!o.search_mode &&
       !files.TrusteeFile.open(std::string(trustee_file_name), dos_text_file::mode::create)) {
@@ -79,7 +96,7 @@ void open_output_files(collector_run& run) {
       open_failed(report_file_name);
       end_run(run, 1);
     }
-    write_report_header(run);
+    write_report_header(run, described);
   }
   show(run, o.bindery_mode ? "(Operating in Bindery Mode)\n\n" : "\n\n", 14);
   if (o.search_mode) {
@@ -90,15 +107,9 @@ void open_output_files(collector_run& run) {
          7);
   } else {
     trustee_header_fields header;
-    header.server_name = o.server_name;
+    static_cast<run_header_fields&>(header) = described;
     header.volume = set.volume;
     header.start_path = run.start_path;
-    header.date = date;
-    header.time = time;
-    header.bindery_mode = o.bindery_mode;
-    header.long_names = o.long_names;
-    header.scan_dirs = o.scan_dirs;
-    header.scan_files = o.scan_files;
     header.zap_mode = o.zap_mode;
     write_trustee_header(files.TrusteeFile, header);
     show(run, " Reading ", 7);
@@ -114,15 +125,9 @@ void open_output_files(collector_run& run) {
       end_run(run, 1);
     }
     owner_irm_header_fields header;
-    header.server_name = o.server_name;
-    header.date = date;
-    header.time = time;
-    header.bindery_mode = o.bindery_mode;
-    header.scan_dirs = o.scan_dirs;
-    header.scan_files = o.scan_files;
+    static_cast<run_header_fields&>(header) = described;
     header.save_ownership = o.save_ownership;
     header.save_irm = o.save_irm;
-    header.long_names = o.long_names;
     write_owner_irm_header(files.OwnerIRMFile, header);
     if (o.save_ownership) show(run, "Recording ownership. ", 7);
     if (o.save_irm) show(run, "Recording IRM. ", 7);

@@ -10,6 +10,7 @@
 #include "keyboard.h"
 #include "long_path.h"
 #include "progress.h"
+#include "scan_output.h"
 #include "text.h"
 #include "trustee_file.h"
 
@@ -24,23 +25,6 @@ struct item_context {
   const std::string& pathname;  // as written to the files
 };
 
-// A text that goes to standard output and to the report alike.
-void both(collector_run& run, std::string_view text) {
-  plain_write(text);
-  report(run, text);
-}
-
-void debug(collector_run& run, std::string_view text) {
-  if (run.options.debug_flag) plain_write(text);
-}
-
-void report_pathname(item_context& item) {
-  std::string text = "[";
-  text += item.pathname;
-  text += "]\n";
-  report(item.run, text);
-}
-
 // NDS mode: objectName and CanonName of the entry; returns the entry's own
 // status (0 when it may be recorded).
 nw_code name_in_nds(item_context& item, const object_id& id) {
@@ -49,16 +33,16 @@ nw_code name_in_nds(item_context& item, const object_id& id) {
   nw_code status =
       NWDSMapIDToName(run.session.context, run.session.connection, id.bytes, n.objectName);
   if (status != nw_success) {
-    both(run, "trustee scan error[1]:\n");
+    stdout_and_report(run, "trustee scan error[1]:\n");
     const std::string returned =
         format_text("NWDSMapIDToName returned 0x%x (%d)\n", code_hex(status), status);
     const std::string id_text = format_text("NDSid = <%ld>\n", id_signed(id));
     const std::string mapped =
         format_text("objectName mapped to [Unknown]. pathname = [%s].\n", item.pathname.c_str());
     plain_write("\n");
-    both(run, returned);
-    both(run, id_text);
-    both(run, mapped);
+    stdout_and_report(run, returned);
+    stdout_and_report(run, id_text);
+    stdout_and_report(run, mapped);
     n.objectName = unknown_name;
     n.CanonName = unknown_name;
     ++item.scan_errors;
@@ -66,10 +50,11 @@ nw_code name_in_nds(item_context& item, const object_id& id) {
   if (status == nw_success) {
     status = NWDSCanonicalizeName(run.session.context, n.objectName, n.CanonName);
     if (status != nw_success) {
-      both(run, "trustee scan error[2]:\n");
-      both(run, format_text("NWDSCanonicalizeName returned 0x%x (%d)\n", code_hex(status), status));
+      stdout_and_report(run, "trustee scan error[2]:\n");
+      stdout_and_report(
+          run, format_text("NWDSCanonicalizeName returned 0x%x (%d)\n", code_hex(status), status));
       n.CanonName = n.objectName;
-      report_pathname(item);
+      report_pathname(run, item.pathname);
       ++item.scan_errors;
     }
   }
@@ -88,19 +73,17 @@ nw_code name_in_bindery(item_context& item, const object_id& id) {
   if (status == nw_success) {
     n.type = type;
   } else if (status == nw_no_such_object) {
-    both(run, "trustee scan error[3]:\n");
+    stdout_and_report(run, "trustee scan error[3]:\n");
     n.objectName = unknown_name;
     status = nw_success;
-    debug(run, "NWGetObjectName encountered an unknown object.\n");
-    report_pathname(item);
+    debug_line(run, "NWGetObjectName encountered an unknown object.\n");
+    report_pathname(run, item.pathname);
     ++item.scan_errors;
   } else {
-    both(run, "trustee scan error[4]:\n");
-    both(run, format_text("NWGetObjectName returned 0x%x (%d)\n", code_hex(status), status));
-    both(run, format_text("BINid = <%ld>\n", id_signed(id)));
-    both(run, "objectName mapped to [Unknown]\n");
+    stdout_and_report(run, "trustee scan error[4]:\n");
+    report_bindery_lookup_failure(run, status, id);
     n.objectName = unknown_name;
-    report_pathname(item);
+    report_pathname(run, item.pathname);
     ++item.scan_errors;
   }
   n.objectName = bindery_stored_name(id, n.objectName);
@@ -277,7 +260,7 @@ void scan_trustees(collector_run& run) {
     numberOfEntries = delivered > nw_trustees_per_scan ? nw_trustees_per_scan : delivered;
     if (o.debug_flag) plain_printf("numberOfEntries = %d\n", numberOfEntries);
     if (numberOfEntries == 0) {
-      debug(run, "No trustee assigned for this path.\n\n");
+      debug_line(run, "No trustee assigned for this path.\n\n");
       return;
     }
     if (o.report_on && !o.search_mode) {
@@ -290,6 +273,6 @@ void scan_trustees(collector_run& run) {
     }
     ++(directory ? c.dirs_with_trustees : c.files_with_trustees);
     for (int i = 0; i < numberOfEntries; ++i) handle_entry(item, i + 1, batch[i]);
-    debug(run, "\n");
+    debug_line(run, "\n");
   }
 }

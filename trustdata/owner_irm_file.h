@@ -13,19 +13,13 @@
 
 #include "dos_file.h"
 #include "rights.h"
+#include "trustee_file.h"
 
 constexpr std::string_view owner_irm_file_name = "OWNER.IRM";
 
-struct owner_irm_header_fields {
-  std::string_view server_name;
-  std::string_view date;  // date_text()
-  std::string_view time;  // time_text(1)
-  bool bindery_mode = false;
-  bool scan_dirs = true;
-  bool scan_files = true;
+struct owner_irm_header_fields : run_header_fields {
   bool save_ownership = false;  // "[O]Ownership": records carry an owner line
   bool save_irm = false;        // "[I]IRM": records carry an IRM line
-  bool long_names = false;
 };
 
 // The header; called once, right after the file is created.

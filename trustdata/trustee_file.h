@@ -19,23 +19,46 @@ constexpr std::string_view trustee_file_name = "TRUSTEE.DAT";
 constexpr std::string_view collector_program_name = "QVSAVE";
 constexpr std::string_view collector_version_text = "Version 3.12";
 
-// What the header of TRUSTEE.DAT describes.
-struct trustee_header_fields {
+// What the headers of a collector run's files (TRUSTEE.DAT, OWNER.IRM and
+// the collector's report) say about the run.
+struct run_header_fields {
   std::string_view server_name;
-  std::string_view volume;      // the data set's volume, always ending in ':'
-  std::string_view start_path;  // volume and -p path, upper case (SYS:PUBLIC)
-  std::string_view date;        // date_text()
-  std::string_view time;        // time_text(1)
+  std::string_view date;  // date_text()
+  std::string_view time;  // time_text(1)
   bool bindery_mode = false;
   bool long_names = false;
   bool scan_dirs = true;
   bool scan_files = true;
-  bool zap_mode = false;  // adds the cleared-trustee banner
+};
+
+// The lines every one of those headers begins with: "# QVSAVE Version 3.12",
+// the file's name with the date and time of the run, the source server, and
+// the mode keyword "[S]NDS_Mode" or "[S]Bindery_Mode".
+void write_header_opening(dos_text_file& file, std::string_view file_name,
+                          const run_header_fields& fields);
+
+// "# Directories were scanned." and "# Files were scanned.", each as its
+// "# NOTE: No ... were scanned." when that scan is off.
+void write_scan_notes(dos_text_file& file, const run_header_fields& fields);
+
+// The first four lines of the banner that says the assignments below were
+// removed (ZAP mode); TRUSTEE.DAT and the report end it differently.
+extern const std::array<std::string_view, 4> cleared_banner_lines;
+
+// What the header of TRUSTEE.DAT describes.
+struct trustee_header_fields : run_header_fields {
+  std::string_view volume;      // the data set's volume, always ending in ':'
+  std::string_view start_path;  // volume and -p path, upper case (SYS:PUBLIC)
+  bool zap_mode = false;        // adds the cleared-trustee banner
 };
 
 // The header (and, in ZAP mode, the banner announcing that the assignments
 // below were removed). Called once, right after the file is created.
 void write_trustee_header(dos_text_file& file, const trustee_header_fields& fields);
+
+// The end of the sample entry and the do-not-edit box that close the headers
+// of TRUSTEE.DAT and OWNER.IRM.
+void write_sample_closing(dos_text_file& file);
 
 // One record: marker, "[D]" or "[F]" path line, trustee line ("[?]" and the
 // canonical name in NDS mode, the bindery kind letter and name otherwise),
