@@ -1,6 +1,10 @@
-// Pieces both restore passes use: progress marks, the refusal of records the
-// client must not be handed, the "[S]Bindery_Mode" warning, where a record's
-// path leads on the server, and the creation of a missing directory.
+// Pieces both restore passes use: the start of a pass and the reads of its
+// main loop, progress marks, the refusal of records the client must not be
+// handed, the notes of the keywords both passes take alike, the
+// "[S]Bindery_Mode" warning, where a record's path leads on the server, the
+// test of a directory's existence with its failure lines, and the creation
+// of a missing directory. What each pass does with skipped lines inside a
+// record and with the end of the file stays in the pass.
 #pragma once
 
 #include <memory>
