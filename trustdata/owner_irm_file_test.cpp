@@ -1,40 +1,15 @@
 #include "owner_irm_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <string>
+
+#include "writer_test_support.h"
 
 namespace {
 
-std::string written(const std::function<void(dos_text_file&)>& write) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("owner_irm_file_test_" + std::to_string(::getpid())))
-                         .string();
-  {
-    dos_text_file file;
-    EXPECT_TRUE(file.open(path, dos_text_file::mode::create));
-    write(file);
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::remove(path.c_str());
-  return bytes.str();
-}
-
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using writer_test::crlf;
+using writer_test::written;
 
 constexpr std::string_view closing_block =
     "#    --- Sample entry; do not use ---\n"
