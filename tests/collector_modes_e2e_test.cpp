@@ -252,6 +252,83 @@ TEST(CollectorModes, SearchModeReportsOneObjectAndLeavesTrusteeDatAlone) {
   EXPECT_NE(r.out.find("     -- Total of 3 assignments found.\n\n\n"), std::string::npos);
 }
 
+TEST(CollectorModes, SearchModeComparesTheMappedNameOfEachTrustee) {
+  // The supervisor's mapped name is [Supervisor] (stored as
+  // [Supervisor][BIN]) and [Public]'s is [Public] (stored as [Public][NDS]):
+  // the search finds them by the mapped name, not by the stored one.
+  const std::string nds =
+      "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS\n"
+      "object add O=Acme\nobject add CN=Eve.O=Acme\n"
+      "mkdir FS1 SYS:PUBLIC\n"
+      "grant FS1 SYS:PUBLIC [Supervisor] SRWCEMFA\n"
+      "grant FS1 SYS:PUBLIC [Public] RF\n"
+      "grant FS1 SYS:PUBLIC CN=Eve.O=Acme R\n"
+      "mkfile FS1 SYS:PUBLIC\\A.TXT\n"
+      "grant FS1 SYS:PUBLIC\\A.TXT [Public] R\n";
+  const std::string bindery =
+      "init\nserver add OLD311 --bindery\nattach OLD311\nvolume add OLD311 SYS\n"
+      "object add --server OLD311 JOE --type user\n"
+      "mkdir OLD311 SYS:PUBLIC\n"
+      "grant OLD311 SYS:PUBLIC SUPERVISOR SRWCEMFA\n"
+      "grant OLD311 SYS:PUBLIC JOE RF\n";
+  struct search_case {
+    std::string script;
+    std::vector<std::string> arguments;
+    std::string search_name;  // as the report names it
+    std::string found;        // the report's lines for the matches
+    std::string total;
+  };
+  const search_case cases[] = {
+      {nds,
+       {"-s", "fs1", "-n", "[supervisor]"},
+       "[supervisor]",
+       "     [SRWCEMFA] SYS:PUBLIC\n",
+       "1 assignment"},
+      {nds,
+       {"-s", "fs1", "-n", "[Public]"},
+       "[Public]",
+       "     [ R    F ] SYS:PUBLIC\n     [ R      ] SYS:PUBLIC\\A.TXT\n",
+       "2 assignments"},
+      // Its canonical name is not what the search compares with.
+      {nds, {"-s", "fs1", "-n", "O=[Supervisor]"}, "O=[Supervisor]", "", "0 assignment"},
+      {nds,
+       {"-s", "fs1", "-n", "Eve.Acme"},
+       "CN=Eve.O=Acme",
+       "     [ R      ] SYS:PUBLIC\n",
+       "1 assignment"},
+      // Bindery names are compared as given, without case; the supervisor
+      // only under its stored name.
+      {bindery,
+       {"-s", "old311", "-b", "-n", "joe"},
+       "joe",
+       "     [ R    F ] SYS:PUBLIC\n",
+       "1 assignment"},
+      {bindery, {"-s", "old311", "-b", "-n", "Supervisor"}, "Supervisor", "", "0 assignment"},
+      {bindery,
+       {"-s", "old311", "-b", "-n", "[supervisor][bin]"},
+       "[supervisor][bin]",
+       "     [SRWCEMFA] SYS:PUBLIC\n",
+       "1 assignment"},
+  };
+  for (const search_case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    collector_fixture net;
+    net.build(c.script);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("-r");
+    testsupport::run_result r = net.qvsave(arguments);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string rpt = net.file("QVSAVE.RPT");
+    const std::string expected = " Reporting directory/file trustee information for [" +
+                                 c.search_name + "].\n Starting path is [" +
+                                 (c.arguments[1] == "fs1" ? "FS1" : "OLD311") + "/SYS:PUBLIC]\n\n" +
+                                 c.found + "\n\n\t\t* * *   R u n   S u m m a r y";
+    EXPECT_NE(rpt.find(testsupport::crlf(expected)), std::string::npos) << rpt;
+    EXPECT_NE(r.out.find("     -- Total of " + c.total + " found.\n\n\n"), std::string::npos)
+        << r.out;
+  }
+}
+
 TEST(CollectorModes, AppendAddsASecondHeaderAndSummaryToTheReport) {
   collector_fixture net;
   net.build(small_tree);
