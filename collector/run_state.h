@@ -77,10 +77,11 @@ struct run_counters {
 struct item_state {
   bool item_is_directory = true;
   std::string item_path;         // directory with trailing backslash, or dir + file name
-  std::string long_path_buffer;  // long form of a path
+  std::string long_path_buffer;  // with -l, the long form of the item's path
   std::string pathname;          // the item's path as the output files show it
   // pathname and long_path_buffer are worked out once per item (see
-  // item_pathname); a walk step clears this when it starts a new item.
+  // item_pathname); a walk step clears pathname_ready when it starts a new
+  // item.
   bool pathname_ready = false;
   int long_path_result = 0;  // what long_path returned for the item (with -l)
   bool scan_in_progress = false;
