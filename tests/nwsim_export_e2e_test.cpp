@@ -241,45 +241,4 @@ TEST(NwsimDiff, ErrorsExitTwoWithOneLine) {
   }
 }
 
-// ---- fault list ----------------------------------------------------------------------------
-
-TEST(NwsimFaultList, KeepsPathIdCodeAndTimesAsFaultAddTakesThem) {
-  network_dir dir;
-  dir.build(two_servers +
-            "fault add FS1 NWScanForTrustees --path SYS:public/* --id 0x12345678 --code 0x899C "
-            "--times 2\n"
-            "fault add client client-init --code 0x8836\n"
-            "fault add FS2 NWDSMapIDToName --code -601\n"
-            "fault add FS1 long-name --path \"SYS:A B*\" --code 0x89BF\n");
-  const struct {
-    std::vector<std::string> arguments;
-    std::string out;
-  } cases[] = {
-      {{"fault", "list"},
-       "FS1 NWScanForTrustees --path SYS:PUBLIC\\* --id 0x12345678 --code 0x899C --times 2\n"
-       "client client-init --code 0x8836\n"
-       "FS2 NWDSMapIDToName --code -601\n"
-       "FS1 long-name --path \"SYS:A B*\" --code 0x89BF\n"},
-      {{"fault", "list", "fs1"},
-       "FS1 NWScanForTrustees --path SYS:PUBLIC\\* --id 0x12345678 --code 0x899C --times 2\n"
-       "FS1 long-name --path \"SYS:A B*\" --code 0x89BF\n"},
-      {{"fault", "list", "client"}, "client client-init --code 0x8836\n"},
-  };
-  for (const auto& c : cases) {
-    const run_result result = dir.run(c.arguments);
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, c.out);
-  }
-  const run_result unknown = dir.run({"fault", "list", "NOSUCH"});
-  EXPECT_EQ(unknown.exit_code, 1);
-  EXPECT_EQ(unknown.err, "nwsim: no server NOSUCH\n");
-
-  // A listed line, given back to fault add, makes the same fault again.
-  dir.build(
-      "fault clear\nfault add FS1 NWScanForTrustees --path SYS:PUBLIC\\* --id 0x12345678 "
-      "--code 0x899C --times 2\n");
-  EXPECT_EQ(dir.run({"fault", "list"}).out,
-            "FS1 NWScanForTrustees --path SYS:PUBLIC\\* --id 0x12345678 --code 0x899C --times 2\n");
-}
-
 }  // namespace

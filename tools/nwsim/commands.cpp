@@ -58,8 +58,10 @@ constexpr std::array<command_entry, 29> commands = {{
      "mark the entry in use (changing its entry information then fails with 0x898E) or free",
      network_use::changes, run_busy},
     {"fault add", "SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE [--times N]",
-     "make OPERATION fail with CODE on calls to SERVER (or of the client), only for paths "
-     "matching GLOB or about one object ID when given, N times or always",
+     "make OPERATION fail with CODE on calls to SERVER, or with client on every call (the "
+     "workstation's own operations client-init, locale, NWInitUnicodeTables, "
+     "NWDSCreateContext, NWDSGetContext, NWDSSetContext and NWDSCanonicalizeName take client "
+     "only), only for paths matching GLOB or about one object ID when given, N times or always",
      network_use::changes, run_fault_add},
     {"fault clear", "[SERVER|client]",
      "remove every fault, or only those of one server or of the client", network_use::changes,

@@ -8,6 +8,21 @@
 
 namespace {
 
+// The operations of the workstation's own client, made before any server is
+// named (or, for the canonicaliser, without a server call at all). A fault
+// of one server would never reach them, so only the client's may name them.
+constexpr std::string_view workstation_operations[] = {
+    "client-init",    "locale",         "NWInitUnicodeTables",  "NWDSCreateContext",
+    "NWDSGetContext", "NWDSSetContext", "NWDSCanonicalizeName",
+};
+
+bool is_workstation_operation(std::string_view operation) {
+  for (const std::string_view known : workstation_operations) {
+    if (known == operation) return true;
+  }
+  return false;
+}
+
 // A completion code as fault add takes it: NDS codes (negative) in
 // decimal, NetWare's in hexadecimal.
 std::string code_text(nw_code code) {
@@ -49,6 +64,12 @@ command_result run_fault_add(command_call& call) {
   if (!is_fault_operation(fault.operation)) {
     return call_usage_error(
         call, "unknown operation \"" + fault.operation + "\" (nwsim help lists them)");
+  }
+  if (!fault.client && is_workstation_operation(fault.operation)) {
+    return call_usage_error(call, fault.operation +
+                                      " is the workstation's own, not a server's: use fault add "
+                                      "client " +
+                                      fault.operation);
   }
 
   std::string error;
