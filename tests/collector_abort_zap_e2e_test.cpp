@@ -153,22 +153,25 @@ TEST(CollectorZap, AFailedRemovalKeepsItsRecordAndTheRestIsCleared) {
   collector_fixture net;
   net.build(zap_tree() + "fault add FS1 remove-trustee --id 0x0A000003 --code 0x89FE\n" +
             "fault add FS1 remove-trustee --id 0x0A000014 --code 0x8801\n" +
+            "fault add FS1 remove-trustee --id 0x0A00000A --code 0x898C\n" +
             "fault add FS1 remove-trustee --path SYS:PUBLIC\\A.TXT --code 0x8998\n");
   testsupport::run_result r = net.qvsave({"-s", "fs1", "-Z"}, "2468\r", "2468");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  // U03 fails in the first batch and U20 as its last entry: the second batch
-  // is still read and cleared.
+  // U03 and U10 fail in the first batch and U20 as its last entry: the second
+  // batch is still read and cleared.
   EXPECT_NE(r.out.find("Trustee not found.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Invalid Conn. #\n"), std::string::npos);
   EXPECT_NE(r.out.find("No such volume.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Error code: 0x898c (35212)\n"), std::string::npos);
   const std::string trustees = net.file("TRUSTEE.DAT");
   for (int i = 1; i <= 25; ++i)
     EXPECT_NE(trustees.find(testsupport::crlf("[?]" + user(i) + "\n")), std::string::npos) << i;
-  EXPECT_NE(trustees.find("# Total of 23 trustee assignments cleared.\r\n"), std::string::npos);
-  EXPECT_NE(r.out.find("     -- 3 errors encountered.\n\n"), std::string::npos) << r.out;
+  EXPECT_NE(trustees.find("# Total of 22 trustee assignments cleared.\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("     -- 4 errors encountered.\n\n"), std::string::npos) << r.out;
   const std::string left = net.nwsim({"show", "FS1", "SYS:PUBLIC"}).out;
-  EXPECT_EQ(trustee_lines(left), 3) << left;
+  EXPECT_EQ(trustee_lines(left), 4) << left;
   EXPECT_NE(left.find(user(3)), std::string::npos);
+  EXPECT_NE(left.find(user(10)), std::string::npos);
   EXPECT_NE(left.find(user(20)), std::string::npos);
 }
 
