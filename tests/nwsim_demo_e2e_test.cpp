@@ -137,8 +137,8 @@ TEST_F(NwsimDemo, Old311sAppsAndHomeAreOnFs1AndFs2AndItsNamesAreInTheTree) {
       if (name != "(none)" && name != "SUPERVISOR (user)") names.insert(name);
     }
   }
-  ASSERT_EQ(names, (std::set<std::string>{"BACKUP (user)", "JSMITH (user)", "MJONES (user)",
-                                          "STAFF (group)"}));
+  ASSERT_EQ(names, (std::set<std::string>{"BACKUP (user)", "HELPDESK (group)", "JSMITH (user)",
+                                          "MJONES (user)", "STAFF (group)"}));
   // Each bindery name is an object of OU=IT.O=Acme, which a migration finds.
   for (const std::string& name : names) {
     const std::string object = "CN=" + name.substr(0, name.find(' ')) + ".OU=IT.O=Acme";

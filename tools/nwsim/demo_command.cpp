@@ -50,6 +50,7 @@ object add --server OLD311 JSMITH --type user
 object add --server OLD311 MJONES --type user
 object add --server OLD311 BACKUP --type user
 object add --server OLD311 STAFF --type group
+object add --server OLD311 HELPDESK --type group
 
 # ---- FS1: files with owners and masks ------------------------------------------
 mkdir FS1 SYS:PUBLIC
@@ -208,6 +209,7 @@ mkfile OLD311 SYS:HOME\MJONES\BUDGET.WK1 --attr A --size 18944 --owner MJONES
 mkdir OLD311 SYS:HOME\BACKUP --owner BACKUP
 grant OLD311 SYS:APPS STAFF RF
 grant OLD311 SYS:APPS\TOOL.EXE STAFF RWF
+grant OLD311 SYS:APPS\TOOL.EXE HELPDESK RWF
 grant OLD311 SYS:APPS\WP51\WP.SET JSMITH RW
 grant OLD311 SYS:HOME\JSMITH JSMITH RWCEMF
 grant OLD311 SYS:HOME\MJONES MJONES RWCEMF
