@@ -171,13 +171,16 @@ std::string export_attributes_field(uint8_t attributes) {
   return text;
 }
 
-std::string export_rights_field(uint16_t rights) {
+std::string export_rights_letters(uint16_t rights) {
   std::string text;
+  for (const letter_bit& entry : rights_order) text += (rights & entry.bit) ? entry.letter : '-';
+  return text;
+}
+
+std::string export_rights_field(uint16_t rights) {
   uint16_t named = 0;
-  for (const letter_bit& entry : rights_order) {
-    text += (rights & entry.bit) ? entry.letter : '-';
-    named |= entry.bit;
-  }
+  for (const letter_bit& entry : rights_order) named |= entry.bit;
+  std::string text = export_rights_letters(rights);
   if ((rights & ~named) != 0) text += "+" + hex4(rights & ~named);
   return text;
 }

@@ -55,3 +55,6 @@ std::string export_attributes_field(uint8_t attributes);
 // IRM and RIGHTS: S R W C E M F A, '-' for each right not given, then
 // "+0xHHHH" when bits without a letter are set.
 std::string export_rights_field(uint16_t rights);
+// The eight letters alone, as readable listings show a mask: S R W C E M F
+// A, '-' for each right not given; bits without a letter are not shown.
+std::string export_rights_letters(uint16_t rights);

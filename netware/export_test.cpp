@@ -18,7 +18,10 @@ TEST(ExportFields, RightsKeepBitsThatHaveNoLetter) {
       {0x0100, "S-------"},        {0x0004, "--------+0x0004"}, {0x0045, "-R----F-+0x0004"},
       {0xFFFF, "SRWCEMFA+0xFE04"},
   };
-  for (const auto& c : cases) EXPECT_EQ(export_rights_field(c.rights), c.field) << c.rights;
+  for (const auto& c : cases) {
+    EXPECT_EQ(export_rights_field(c.rights), c.field) << c.rights;
+    EXPECT_EQ(export_rights_letters(c.rights), c.field.substr(0, 8)) << c.rights;
+  }
   EXPECT_EQ(export_attributes_field(0x27), "HSRA");
   // The directory bit is the kind, not an attribute.
   EXPECT_EQ(export_attributes_field(0x12), "H---");

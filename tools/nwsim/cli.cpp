@@ -20,12 +20,6 @@ int report(std::FILE* err, const command_result& result) {
   return result.exit_code;
 }
 
-command_result utf8_usage_error(std::string error) {
-  command_result result = usage_error(std::move(error));
-  result.error_is_utf8 = true;
-  return result;
-}
-
 // Reads "--network FILE" or "--network=FILE" before the command.
 bool read_network_option(const std::vector<std::string>& words, size_t& index,
                          network_context& network, command_result& result) {
@@ -35,7 +29,7 @@ bool read_network_option(const std::vector<std::string>& words, size_t& index,
     std::string value;
     if (word == "--network") {
       if (index + 1 == words.size()) {
-        result = utf8_usage_error("--network needs a file name");
+        result = usage_error_utf8("--network needs a file name");
         return false;
       }
       value = words[index + 1];
@@ -44,15 +38,15 @@ bool read_network_option(const std::vector<std::string>& words, size_t& index,
       value = word.substr(10);
       index += 1;
     } else {
-      result = utf8_usage_error("unknown option " + word + " (nwsim help lists the commands)");
+      result = usage_error_utf8("unknown option " + word + " (nwsim help lists the commands)");
       return false;
     }
     if (given) {
-      result = utf8_usage_error("--network given twice");
+      result = usage_error_utf8("--network given twice");
       return false;
     }
     if (value.empty()) {
-      result = utf8_usage_error("--network needs a file name");
+      result = usage_error_utf8("--network needs a file name");
       return false;
     }
     given = true;
@@ -71,12 +65,12 @@ int run_command_line(const std::vector<std::string>& words, std::FILE* out, std:
   const std::vector<std::string> command_words(words.begin() + static_cast<long>(index),
                                                words.end());
   if (command_words.empty()) {
-    return report(err, utf8_usage_error("no command given (nwsim help lists the commands)"));
+    return report(err, usage_error_utf8("no command given (nwsim help lists the commands)"));
   }
   size_t consumed = 0;
   const command_entry* entry = find_command(command_words, consumed);
   if (entry == nullptr) {
-    return report(err, utf8_usage_error("unknown command \"" + command_words[0] +
+    return report(err, usage_error_utf8("unknown command \"" + command_words[0] +
                                         "\" (nwsim help lists the commands)"));
   }
   std::vector<std::string> arguments(command_words.begin() + static_cast<long>(consumed),
@@ -84,7 +78,7 @@ int run_command_line(const std::vector<std::string>& words, std::FILE* out, std:
   // A script's file name is a name of this system, not of the network.
   std::string error;
   if (entry->use != network_use::own && !words_to_cp437(arguments, error)) {
-    return report(err, utf8_usage_error(error));
+    return report(err, usage_error_utf8(error));
   }
   result = run_command(*entry, network, arguments, out);
   std::fflush(out);

@@ -42,6 +42,17 @@ inline command_result usage_error(std::string error) {
 inline command_result failed(std::string error) {
   return {exit_failure, std::move(error)};
 }
+// The same two, for an error that is UTF-8 already (see error_is_utf8).
+inline command_result usage_error_utf8(std::string error) {
+  command_result result = usage_error(std::move(error));
+  result.error_is_utf8 = true;
+  return result;
+}
+inline command_result failed_utf8(std::string error) {
+  command_result result = failed(std::move(error));
+  result.error_is_utf8 = true;
+  return result;
+}
 
 struct network_context;  // network.h
 struct command_entry;

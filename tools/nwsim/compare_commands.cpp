@@ -8,11 +8,6 @@
 
 namespace {
 
-void write_line(std::FILE* out, const std::string& cp437_line) {
-  const std::string line = cp437_text(cp437_line) + "\n";
-  std::fwrite(line.data(), 1, line.size(), out);
-}
-
 // SERVER[:PATH]: the server's name ends at the first colon (server names
 // hold none); without a path, or with an empty one, the whole server.
 void split_side(const std::string& word, std::string& server, std::string& path) {
@@ -34,7 +29,7 @@ command_result run_export(command_call& call) {
   std::vector<export_key> lines;
   const admin_result answer = admin_export(store_of(call), parsed.positional[0], path, lines);
   if (!answer.ok()) return from_admin(answer);
-  for (const export_key& line : lines) write_line(call.out, export_line_text(line));
+  for (const export_key& line : lines) write_cp437_line(call.out, export_line_text(line));
   return succeeded();
 }
 
@@ -54,7 +49,7 @@ command_result run_diff(command_call& call) {
     if (!answer.ok()) return from_admin(answer);
   }
   const std::vector<std::string> differences = export_differences(sides[0], sides[1]);
-  for (const std::string& line : differences) write_line(call.out, line);
+  for (const std::string& line : differences) write_cp437_line(call.out, line);
   if (differences.empty()) return succeeded();
   result = failed("the two trees differ");
   result.quiet = true;

@@ -135,8 +135,7 @@ command_result run_fault_list(command_call& call) {
                 : fault.client || !equals_ignore_case(fault.server, parsed.positional[0]))) {
       continue;
     }
-    const std::string line = cp437_text(fault_line(fault)) + "\n";
-    std::fwrite(line.data(), 1, line.size(), call.out);
+    write_cp437_line(call.out, fault_line(fault));
   }
   return succeeded();
 }

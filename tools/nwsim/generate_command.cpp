@@ -98,13 +98,13 @@ command_result run_generate(command_call& call) {
   const admin_result answer = admin_generate(store_of(call), server, volume, generate, summary);
   if (!answer.ok()) return from_admin(answer);
   const std::string line =
-      "generated on " + cp437_text(to_upper_ascii(server)) + " " + cp437_text(volume_name) + ": " +
+      "generated on " + to_upper_ascii(server) + " " + volume_name + ": " +
       std::to_string(summary.directories) + " directories, " + std::to_string(summary.files) +
       " files, " + std::to_string(summary.trustees) + " trustees on " +
       std::to_string(summary.entries_with_trustees) + " entries; users " +
       std::to_string(summary.users) + " (" + std::to_string(summary.users_made) +
       " made), groups " + std::to_string(summary.groups) + " (" +
-      std::to_string(summary.groups_made) + " made)\n";
-  std::fwrite(line.data(), 1, line.size(), call.out);
+      std::to_string(summary.groups_made) + " made)";
+  write_cp437_line(call.out, line);
   return succeeded();
 }

@@ -6,12 +6,6 @@
 
 namespace {
 
-command_result file_error(std::string error) {
-  command_result result = failed(std::move(error));
-  result.error_is_utf8 = true;
-  return result;
-}
-
 // The path admin_open will use, for saying whether a file is there.
 std::string effective_path(const network_context& network) {
   return network.path.empty() ? default_network_path() : network.path;
@@ -45,13 +39,13 @@ command_result open_existing(network_context& network) {
   } else {
     error += " (nwsim init makes one)";
   }
-  return file_error(std::move(error));
+  return failed_utf8(std::move(error));
 }
 
 command_result close_network(network_context& network) {
   if (!network.store) return succeeded();
   const admin_result closed = admin_close(network.store);
-  if (!closed.ok()) return file_error(closed.error);
+  if (!closed.ok()) return failed_utf8(closed.error);
   return succeeded();
 }
 

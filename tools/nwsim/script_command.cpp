@@ -38,12 +38,6 @@ bool is_skipped(std::string_view line) {
   return first == std::string_view::npos || line[first] == '#';
 }
 
-command_result utf8_usage_error(std::string error) {
-  command_result result = usage_error(std::move(error));
-  result.error_is_utf8 = true;
-  return result;
-}
-
 // The script's network: made by a first line of init, else the existing one;
 // then one transaction for every line. A failing init is its line's error
 // (failed_line set to number); a network that cannot be opened is the
@@ -59,11 +53,7 @@ command_result open_for_script(network_context& network, const command_entry& fi
     if (!parse_init_call(call, options, result)) return result;
     std::string error;
     network.store = admin_create(network.path, options, error);
-    if (!network.store) {
-      result = failed(error);
-      result.error_is_utf8 = true;
-      return result;
-    }
+    if (!network.store) return failed_utf8(error);
     failed_line = 0;
   } else {
     const command_result opened = open_existing(network);
@@ -110,14 +100,14 @@ command_result run_script_text(network_context& network, std::string_view text, 
     if (is_skipped(line)) continue;
 
     std::vector<std::string> words;
-    if (!split_words(line, words, error)) return line_failed(utf8_usage_error(error));
+    if (!split_words(line, words, error)) return line_failed(usage_error_utf8(error));
     size_t consumed = 0;
     const command_entry* entry = find_command(words, consumed);
     if (entry == nullptr) {
-      return line_failed(utf8_usage_error("unknown command \"" + words[0] + "\""));
+      return line_failed(usage_error_utf8("unknown command \"" + words[0] + "\""));
     }
     std::vector<std::string> arguments(words.begin() + static_cast<long>(consumed), words.end());
-    if (!words_to_cp437(arguments, error)) return line_failed(utf8_usage_error(error));
+    if (!words_to_cp437(arguments, error)) return line_failed(usage_error_utf8(error));
     if (entry->use == network_use::own) {
       return line_failed(usage_error(entry->handler == run_script
                                          ? std::string("a script cannot run another script")
@@ -157,11 +147,7 @@ command_result run_script(command_call& call) {
   if (!parse_call(call, {}, 1, 1, parsed, result)) return result;
   std::string text;
   std::string error;
-  if (!read_script(parsed.positional[0], text, error)) {
-    result = failed(error);
-    result.error_is_utf8 = true;
-    return result;
-  }
+  if (!read_script(parsed.positional[0], text, error)) return failed_utf8(error);
   size_t failed_line = 0;
   result = run_script_text(call.network, text, call.out, failed_line);
   if (failed_line != 0) {

@@ -2,35 +2,12 @@
 // documented in `nwsim help`).
 #include <cstdio>
 
+#include "export.h"
 #include "handlers.h"
 #include "text.h"
 #include "words.h"
 
 namespace {
-
-struct letter_bit {
-  char letter;
-  uint16_t bit;
-};
-
-constexpr letter_bit rights_order[] = {
-    {'S', 0x0100}, {'R', 0x0001}, {'W', 0x0002}, {'C', 0x0008},
-    {'E', 0x0010}, {'M', 0x0080}, {'F', 0x0040}, {'A', 0x0020},
-};
-constexpr letter_bit attribute_order[] = {
-    {'H', attribute_hidden},
-    {'S', attribute_system},
-    {'R', attribute_read_only},
-    {'A', attribute_archive},
-};
-
-// A fixed-width field: the letter where the bit is set, '-' where it is not.
-template <size_t n>
-std::string letters(const letter_bit (&table)[n], uint16_t bits) {
-  std::string text;
-  for (const letter_bit& entry : table) text += (bits & entry.bit) ? entry.letter : '-';
-  return text;
-}
 
 std::string object_text(uint32_t id, const std::string& name) {
   if (id == 0) return "(none)";
@@ -38,24 +15,19 @@ std::string object_text(uint32_t id, const std::string& name) {
   return name;
 }
 
-void write_line(std::FILE* out, const std::string& cp437_line) {
-  const std::string line = cp437_text(cp437_line) + "\n";
-  std::fwrite(line.data(), 1, line.size(), out);
-}
-
 bool write_entry(std::FILE* out, const entry_view& entry) {
   std::string line;
   line += entry.directory ? 'D' : 'F';
-  line += ' ' + letters(attribute_order, entry.attributes);
-  line += ' ' + letters(rights_order, entry.irm);
+  line += ' ' + export_attributes_field(entry.attributes);
+  line += ' ' + export_rights_letters(entry.irm);
   line += ' ' + entry.dos_path;
   line += " \"" + entry.long_name + "\"";
   if (entry.in_use) line += " busy";
   line += " owner " + object_text(entry.owner, entry.owner_name);
-  write_line(out, line);
+  write_cp437_line(out, line);
   for (const trustee_view& trustee : entry.trustees) {
-    write_line(out, "    " + letters(rights_order, trustee.rights) + ' ' +
-                        object_text(trustee.id, trustee.name));
+    write_cp437_line(out, "    " + export_rights_letters(trustee.rights) + ' ' +
+                              object_text(trustee.id, trustee.name));
   }
   return true;
 }
@@ -87,7 +59,7 @@ command_result run_show(command_call& call) {
     // not exist prints nothing but the error.
     bool headed = false;
     const auto visit = [&](const entry_view& entry) {
-      if (!headed) write_line(call.out, server_line);
+      if (!headed) write_cp437_line(call.out, server_line);
       headed = true;
       return write_entry(call.out, entry);
     };
@@ -96,11 +68,12 @@ command_result run_show(command_call& call) {
   std::vector<volume_view> volumes;
   answer = admin_list_volumes(network, server->name, volumes);
   if (!answer.ok()) return from_admin(answer);
-  write_line(call.out, server_line);
+  write_cp437_line(call.out, server_line);
   const auto visit = [&call](const entry_view& entry) { return write_entry(call.out, entry); };
   for (const volume_view& volume : volumes) {
-    write_line(call.out, "volume " + volume.name + ": (" +
-                             (volume.long_names ? "LONG name space" : "DOS name space only") + ")");
+    write_cp437_line(call.out, "volume " + volume.name + ": (" +
+                                   (volume.long_names ? "LONG name space" : "DOS name space only") +
+                                   ")");
     answer = admin_walk_entries(network, server->name, volume.name + ":", visit);
     if (!answer.ok()) return from_admin(answer);
   }

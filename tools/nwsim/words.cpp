@@ -53,3 +53,8 @@ bool words_to_cp437(std::vector<std::string>& words, std::string& error) {
 std::string cp437_text(std::string_view cp437) {
   return cp437_to_utf8(cp437);
 }
+
+void write_cp437_line(std::FILE* out, std::string_view cp437_line) {
+  const std::string line = cp437_text(cp437_line) + "\n";
+  std::fwrite(line.data(), 1, line.size(), out);
+}

@@ -3,6 +3,7 @@
 // type and the code page 437 bytes the network holds.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,3 +24,7 @@ bool words_to_cp437(std::vector<std::string>& words, std::string& error);
 
 // UTF-8 text of code page 437 bytes, for everything nwsim prints.
 std::string cp437_text(std::string_view cp437);
+
+// Writes a line of code page 437 text (names and paths of the network) to
+// out as UTF-8, followed by its line end.
+void write_cp437_line(std::FILE* out, std::string_view cp437_line);

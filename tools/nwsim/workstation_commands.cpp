@@ -7,19 +7,20 @@
 
 namespace {
 
-// The handlers of the form "COMMAND WORD" whose single word is one of two.
-bool parse_choice(const command_call& call, std::string_view yes, std::string_view no, bool& chosen,
-                  command_result& result) {
+// The handlers of the form "COMMAND WORD" whose single word is one of two:
+// yes or no is the setting that change stores.
+using choice_change = admin_result (*)(network_store&, bool);
+command_result change_by_choice(command_call& call, std::string_view yes, std::string_view no,
+                                choice_change change) {
   parsed_arguments parsed;
-  if (!parse_call(call, {}, 1, 1, parsed, result)) return false;
+  command_result result;
+  if (!parse_call(call, {}, 1, 1, parsed, result)) return result;
   const std::string& word = parsed.positional[0];
   if (word != yes && word != no) {
-    result = call_usage_error(
+    return call_usage_error(
         call, "expected " + std::string(yes) + " or " + std::string(no) + ", not \"" + word + "\"");
-    return false;
   }
-  chosen = word == yes;
-  return true;
+  return from_admin(change(store_of(call), word == yes));
 }
 
 // The single positional word of a command such as "attach NAME".
@@ -28,6 +29,15 @@ bool parse_one_name(const command_call& call, std::string& name, command_result&
   if (!parse_call(call, {}, 1, 1, parsed, result)) return false;
   name = parsed.positional[0];
   return true;
+}
+
+// A command of one word that one change of the network takes as it is.
+using name_change = admin_result (*)(network_store&, std::string_view);
+command_result change_by_name(command_call& call, name_change change) {
+  std::string name;
+  command_result result;
+  if (!parse_one_name(call, name, result)) return result;
+  return from_admin(change(store_of(call), name));
 }
 
 }  // namespace
@@ -50,35 +60,22 @@ command_result run_init(command_call& call) {
   if (!parse_init_call(call, options, result)) return result;
   std::string error;
   network_handle created = admin_create(call.network.path, options, error);
-  if (!created) {
-    // The error names the network file.
-    result = failed(error);
-    result.error_is_utf8 = true;
-    return result;
-  }
+  // The error names the network file.
+  if (!created) return failed_utf8(error);
   call.network.store = std::move(created);
   return close_network(call.network);
 }
 
 command_result run_client(command_call& call) {
-  bool loaded = false;
-  command_result result;
-  if (!parse_choice(call, "loaded", "unloaded", loaded, result)) return result;
-  return from_admin(admin_set_client_loaded(store_of(call), loaded));
+  return change_by_choice(call, "loaded", "unloaded", admin_set_client_loaded);
 }
 
 command_result run_client_unicode(command_call& call) {
-  bool present = false;
-  command_result result;
-  if (!parse_choice(call, "present", "missing", present, result)) return result;
-  return from_admin(admin_set_unicode_present(store_of(call), present));
+  return change_by_choice(call, "present", "missing", admin_set_unicode_present);
 }
 
 command_result run_client_context(command_call& call) {
-  std::string context;
-  command_result result;
-  if (!parse_one_name(call, context, result)) return result;
-  return from_admin(admin_set_context(store_of(call), context));
+  return change_by_name(call, admin_set_context);
 }
 
 command_result run_server_add(command_call& call) {
@@ -91,17 +88,11 @@ command_result run_server_add(command_call& call) {
 }
 
 command_result run_attach(command_call& call) {
-  std::string server;
-  command_result result;
-  if (!parse_one_name(call, server, result)) return result;
-  return from_admin(admin_attach(store_of(call), server));
+  return change_by_name(call, admin_attach);
 }
 
 command_result run_detach(command_call& call) {
-  std::string server;
-  command_result result;
-  if (!parse_one_name(call, server, result)) return result;
-  return from_admin(admin_detach(store_of(call), server));
+  return change_by_name(call, admin_detach);
 }
 
 command_result run_primary(command_call& call) {
