@@ -4,52 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "nwsim_network_dir.h"
 #include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using nwsim_e2e::network_dir;
 using testsupport::run_request;
 using testsupport::run_result;
-
-// A directory holding one network file, net.db, named through NWSIM_NETWORK.
-class nwsim_dir {
- public:
-  fs::path file() const { return directory_ / "net.db"; }
-  const fs::path& path() const { return directory_.path(); }
-
-  run_result run(const std::vector<std::string>& arguments,
-                 const std::optional<std::string>& input = std::nullopt) const {
-    run_request request;
-    request.program = "nwsim";
-    request.arguments = arguments;
-    request.directory = directory_.path();
-    request.environment["NWSIM_NETWORK"] = file().string();
-    request.environment["HOME"] = directory_.path().string();
-    request.input = input;
-    return testsupport::run(request);
-  }
-
-  // Runs a script from standard input that must succeed.
-  void build(const std::string& script) const {
-    const run_result result = run({"script", "-"}, script);
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    ASSERT_EQ(result.err, "");
-  }
-
-  std::string show(const std::string& server) const {
-    const run_result result = run({"show", server});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    return result.out;
-  }
-
- private:
-  testsupport::temp_dir directory_;
-};
 
 // One server FS1 with a LONG volume SYS and a DOS volume DATA, a few objects,
 // and a small tree with trustees, owners and IRMs.
@@ -76,7 +42,7 @@ const std::string small_network =
 // ---- show --------------------------------------------------------------------------------
 
 TEST(NwsimShow, ListsServerVolumesEntriesAndTrusteesInTheDocumentedLayout) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(small_network);
   EXPECT_EQ(dir.show("FS1"),
             "server FS1 (NDS, connection 1)\n"
@@ -104,7 +70,7 @@ TEST(NwsimShow, ListsServerVolumesEntriesAndTrusteesInTheDocumentedLayout) {
 }
 
 TEST(NwsimShow, BinderyServerShowsItsOwnNames) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(
       "init\n"
       "server add OLD311 --bindery\n"
@@ -124,7 +90,7 @@ TEST(NwsimShow, BinderyServerShowsItsOwnNames) {
 }
 
 TEST(NwsimShow, Utf8NamesRoundTripAndCharactersOutsideTheCodePageAreRefused) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(small_network);
   dir.build("mkdir FS1 \"SYS:PUBLIC\\Müller Ä ½\"\n");
   const std::string listing = dir.show("FS1");
@@ -156,7 +122,7 @@ TEST(NwsimShow, Utf8NamesRoundTripAndCharactersOutsideTheCodePageAreRefused) {
 // ---- scripts -----------------------------------------------------------------------------
 
 TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
 
@@ -186,7 +152,7 @@ TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {
 }
 
 TEST(NwsimScript, AScriptThatBeginsWithInitAndFailsLeavesNoHalfBuiltNetwork) {
-  nwsim_dir dir;
+  network_dir dir;
   const run_result fresh =
       dir.run({"script", "-"}, "init\nserver add FS1\nvolume add FS1 SYS\nattach NOSUCH\n");
   EXPECT_EQ(fresh.exit_code, 1);
@@ -210,7 +176,7 @@ TEST(NwsimScript, AScriptThatBeginsWithInitAndFailsLeavesNoHalfBuiltNetwork) {
 }
 
 TEST(NwsimScript, ErrorsNameTheirLine) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
   const struct {
@@ -249,7 +215,7 @@ TEST(NwsimScript, ErrorsNameTheirLine) {
 }
 
 TEST(NwsimScript, MissingScriptFileIsOneLine) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(small_network);
   const run_result result = dir.run({"script", "absent.txt"});
   EXPECT_EQ(result.exit_code, 1);
@@ -260,7 +226,7 @@ TEST(NwsimScript, MissingScriptFileIsOneLine) {
 // ---- command-line errors ----------------------------------------------------------------
 
 TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
-  nwsim_dir dir;
+  network_dir dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
   const struct {
@@ -335,15 +301,14 @@ TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
 }
 
 TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
-  nwsim_dir dir;
+  network_dir dir;
   // Missing: every command but init says so and makes nothing.
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"show", "FS1"}, std::vector<std::string>{"server", "add", "FS1"},
         std::vector<std::string>{"script", "-"}}) {
     const run_result result = dir.run(arguments, "server add FS1\n");
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_TRUE(
-        result.err.starts_with("nwsim: network file " + dir.file().string() + " does not exist"))
+    EXPECT_TRUE(result.err.starts_with("nwsim: network file " + dir.file() + " does not exist"))
         << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
     EXPECT_FALSE(fs::exists(dir.file()));
@@ -358,7 +323,7 @@ TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
   ASSERT_EQ(testsupport::run(sqlite).exit_code, 0);
   const std::string foreign_database = testsupport::read_file(other / "other.db");
 
-  nwsim_dir healthy;
+  network_dir healthy;
   healthy.build(small_network);
   std::string damaged = testsupport::read_file(healthy.file());
   ASSERT_GT(damaged.size(), 4096u);
@@ -382,7 +347,7 @@ TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
       const run_result result = dir.run(arguments);
       EXPECT_EQ(result.exit_code, 1);
       EXPECT_TRUE(result.err.starts_with("nwsim: ")) << result.err;
-      EXPECT_NE(result.err.find(dir.file().string()), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(dir.file()), std::string::npos) << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
       if (arguments[0] != "init") {
         EXPECT_TRUE(result.err.ends_with("; it was left untouched\n")) << result.err;
@@ -429,7 +394,7 @@ TEST(NwsimLocation, OptionWinsOverTheVariableWhichWinsOverHome) {
 // ---- help --------------------------------------------------------------------------------
 
 TEST(NwsimHelp, ListsEveryCommandForm) {
-  nwsim_dir dir;
+  network_dir dir;
   const run_result help = dir.run({"help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");

@@ -1,10 +1,10 @@
-// What the end-to-end tests of nwsim's export, diff, generate and demo
-// share: a network file in a directory of its own, nwsim run on it, and the
-// parts of an export line.
+// What the end-to-end tests of nwsim share: a network file in a directory of
+// its own, nwsim run on it, and the parts of an export line.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +13,12 @@
 
 namespace nwsim_e2e {
 
-// A directory holding one network file, named through NWSIM_NETWORK.
+// A directory holding one network file, net.db, named through NWSIM_NETWORK
+// (and HOME pointing there too, so nothing reaches the user's own network).
 class network_dir {
  public:
   std::string file() const { return (directory_ / "net.db").string(); }
+  const std::filesystem::path& path() const { return directory_.path(); }
 
   testsupport::run_result run(const std::vector<std::string>& arguments,
                               const std::optional<std::string>& input = std::nullopt) const {
@@ -30,10 +32,18 @@ class network_dir {
     return testsupport::run(request);
   }
 
-  // Applies a script that must succeed.
+  // Applies a script that must succeed, silently.
   void build(const std::string& script) const {
     const testsupport::run_result result = run({"script", "-"}, script);
     ASSERT_EQ(result.exit_code, 0) << result.err << "\nscript:\n" << script;
+    ASSERT_EQ(result.err, "");
+  }
+
+  // The show listing of a server, which must succeed.
+  std::string show(const std::string& server) const {
+    const testsupport::run_result result = run({"show", server});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return result.out;
   }
 
   // The export of SERVER [PATH], which must succeed.
