@@ -119,6 +119,27 @@ TEST(NwsimShow, Utf8NamesRoundTripAndCharactersOutsideTheCodePageAreRefused) {
   EXPECT_EQ(dir.show("FS1"), listing);
 }
 
+TEST(NwsimShow, VolumesAreNamedWithOrWithoutTheirColon) {
+  network_dir dir;
+  dir.build(
+      "init\n"
+      "server add FS1\n"
+      "volume add FS1 sys:\n"
+      "volume add FS1 Data --long\n");
+  EXPECT_EQ(dir.show("FS1"),
+            "server FS1 (NDS, not attached)\n"
+            "volume SYS: (DOS name space only)\n"
+            "D ---- SRWCEMFA SYS: \"\" owner (none)\n"
+            "volume DATA: (LONG name space)\n"
+            "D ---- SRWCEMFA DATA: \"\" owner (none)\n");
+  for (const std::string name : {"SYS", "sys:", "SYS::", ":"}) {
+    SCOPED_TRACE(name);
+    const run_result refused = dir.run({"volume", "add", "FS1", name});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(refused.err.starts_with("nwsim: ")) << refused.err;
+  }
+}
+
 // ---- scripts -----------------------------------------------------------------------------
 
 TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {

@@ -5,6 +5,7 @@
 
 #include "admin.h"
 #include "handlers.h"
+#include "text.h"
 
 namespace {
 
@@ -321,6 +322,12 @@ bool parse_call(const command_call& call, std::span<const option_spec> options,
 command_result call_usage_error(const command_call& call, const std::string& error) {
   return usage_error(std::string(call.command.name) + ": " + error + " (" +
                      command_usage(call.command) + ")");
+}
+
+std::string volume_name_of(std::string_view word) {
+  std::string name = to_upper_ascii(word);
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  return name;
 }
 
 command_result from_admin(const admin_result& answer) {

@@ -92,8 +92,7 @@ command_result run_generate(command_call& call) {
 
   const std::string& server = parsed.positional[0];
   const std::string& volume = parsed.positional[1];
-  std::string volume_name = to_upper_ascii(volume);
-  if (!volume_name.empty() && volume_name.back() == ':') volume_name.pop_back();
+  const std::string volume_name = volume_name_of(volume);
   generate_summary summary;
   const admin_result answer = admin_generate(store_of(call), server, volume, generate, summary);
   if (!answer.ok()) return from_admin(answer);

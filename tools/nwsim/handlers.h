@@ -28,6 +28,10 @@ inline network_store& store_of(command_call& call) {
   return *call.network.store;
 }
 
+// A VOL word as users write it, with or without its colon ("SYS" or "SYS:"),
+// as the volume's name in upper case.
+std::string volume_name_of(std::string_view word);
+
 // init's options, shared with the script runner (a script may begin with it).
 bool parse_init_call(const command_call& call, init_options& options, command_result& result);
 

@@ -109,8 +109,8 @@ command_result run_volume_add(command_call& call) {
   parsed_arguments parsed;
   command_result result;
   if (!parse_call(call, options, 2, 2, parsed, result)) return result;
-  return from_admin(admin_add_volume(store_of(call), parsed.positional[0], parsed.positional[1],
-                                     parsed.has("--long")));
+  return from_admin(admin_add_volume(store_of(call), parsed.positional[0],
+                                     volume_name_of(parsed.positional[1]), parsed.has("--long")));
 }
 
 command_result run_object_add(command_call& call) {
