@@ -12,6 +12,8 @@
 
 namespace {
 
+using testsupport::find_on_screen;
+using testsupport::row_text;
 using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
@@ -22,25 +24,6 @@ constexpr int light_grey = 7;
 constexpr int light_red = 9;
 constexpr int light_green = 10;
 constexpr int yellow = 11;
-
-#define SKIP_WITHOUT_TMUX() \
-  if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
-
-std::string row_text(const std::vector<tmux_cell>& row) {
-  std::string text;
-  for (const tmux_cell& cell : row) text += cell.text;
-  return text;
-}
-
-// The row and column where text starts on the screen; row -1 when absent.
-std::pair<int, int> find_on_screen(const std::vector<std::vector<tmux_cell>>& cells,
-                                   const std::string& text) {
-  for (int row = 0; row < static_cast<int>(cells.size()); ++row) {
-    const std::size_t at = row_text(cells[row]).find(text);
-    if (at != std::string::npos) return {row, static_cast<int>(at)};
-  }
-  return {-1, 0};
-}
 
 void expect_colours(const std::vector<std::vector<tmux_cell>>& cells, const std::string& text,
                     int foreground, int background) {

@@ -19,11 +19,8 @@ using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-#define SKIP_WITHOUT_TMUX() \
-  if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
-
 // The text of a row of cells, trailing blanks dropped.
-std::string row_text(const std::vector<tmux_cell>& row) {
+std::string trimmed_row_text(const std::vector<tmux_cell>& row) {
   std::string text;
   for (const tmux_cell& cell : row) text += cell.text;
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -45,7 +42,7 @@ void expect_terminal_handed_back(tmux_session& session) {
   auto cells = session.cells();
   // Text written after the program is in the terminal's own colours, on a
   // fresh line below the screen.
-  EXPECT_EQ(row_text(cells[24]), "AFTER");
+  EXPECT_EQ(trimmed_row_text(cells[24]), "AFTER");
   EXPECT_EQ(colour_mismatch(cells[24], 0, 5, terminal_default, terminal_default), "");
 }
 
@@ -63,7 +60,7 @@ TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
   EXPECT_EQ(screen_lines(session.screen()), expected);
 
   auto cells = session.cells();
-  EXPECT_EQ(row_text(cells[0]), "Console probe");
+  EXPECT_EQ(trimmed_row_text(cells[0]), "Console probe");
   EXPECT_EQ(colour_mismatch(cells[0], 0, 13, light_red, blue), "");
   for (int column = 13; column < 80; ++column) EXPECT_EQ(cells[0][column].background, blue);
   EXPECT_EQ(colour_mismatch(cells[24], 0, 60, yellow, blue), "");
@@ -89,7 +86,7 @@ TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
   EXPECT_EQ(screen_lines(session.screen()), visible_part(transcript));
 
   cells = session.cells();
-  EXPECT_EQ(row_text(cells[22]), "done");
+  EXPECT_EQ(trimmed_row_text(cells[22]), "done");
   EXPECT_EQ(colour_mismatch(cells[22], 0, 4, light_green, blue), "");
   EXPECT_EQ(colour_mismatch(cells[2], 0, 61, yellow, blue), "");  // the blanked prompt
   EXPECT_EQ(session.pane_format("#{cursor_flag}"), "1");

@@ -18,9 +18,6 @@ using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-#define SKIP_WITHOUT_TMUX() \
-  if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
-
 // The expected pane: the given lines from the top, the rest empty.
 std::vector<std::string> pane(std::vector<std::string> lines) {
   lines.resize(25);

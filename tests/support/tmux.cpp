@@ -286,4 +286,19 @@ std::string tmux_session::pane_format(const std::string& format) {
   return out;
 }
 
+std::string row_text(const std::vector<tmux_cell>& row) {
+  std::string text;
+  for (const tmux_cell& cell : row) text += cell.text;
+  return text;
+}
+
+std::pair<int, int> find_on_screen(const std::vector<std::vector<tmux_cell>>& cells,
+                                   const std::string& text) {
+  for (int row = 0; row < static_cast<int>(cells.size()); ++row) {
+    const std::size_t at = row_text(cells[row]).find(text);
+    if (at != std::string::npos) return {row, static_cast<int>(at)};
+  }
+  return {-1, 0};
+}
+
 }  // namespace testsupport

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process.h"
@@ -103,6 +104,13 @@ constexpr int yellow = 11;
 constexpr int terminal_default = -1;
 }  // namespace tmux_colour
 
+// The text of one row of cells, blanks included.
+std::string row_text(const std::vector<tmux_cell>& row);
+
+// The row and column where text starts on the screen; row -1 when absent.
+std::pair<int, int> find_on_screen(const std::vector<std::vector<tmux_cell>>& cells,
+                                   const std::string& text);
+
 // The lines of a captured screen (tmux_session::screen), without their "\n".
 std::vector<std::string> screen_lines(const std::string& screen);
 
@@ -117,3 +125,7 @@ std::string colour_mismatch(const std::vector<tmux_cell>& row, int from, int to,
 bool stty_has_word(const std::string& stty, const std::string& word);
 
 }  // namespace testsupport
+
+// Skips a terminal test on a machine without tmux.
+#define SKIP_WITHOUT_TMUX() \
+  if (!testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed"
