@@ -81,6 +81,14 @@ int run_command_line(const std::vector<std::string>& words, std::FILE* out, std:
     return report(err, usage_error_utf8(error));
   }
   result = run_command(*entry, network, arguments, out);
-  std::fflush(out);
+  // A listing cut short (a full disk, a closed pipe) must not pass for a
+  // whole one. A change the command made stays made; the line says only
+  // that its output is incomplete.
+  const bool flushed = std::fflush(out) == 0;
+  if ((!flushed || std::ferror(out) != 0) && result.exit_code != exit_usage) {
+    result = failed_utf8("cannot write the output");
+    // diff keeps 1 for "different": every error of it is 2.
+    if (entry->use == network_use::compares) result.exit_code = exit_usage;
+  }
   return report(err, result);
 }
