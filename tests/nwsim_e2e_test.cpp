@@ -457,6 +457,10 @@ TEST(NwsimHelp, ListsEveryCommandForm) {
                                       "NWScanForTrustees", "open-file"}) {
     EXPECT_NE(help.out.find(" " + operation), std::string::npos) << operation;
   }
+  // The export's two line forms, which other tools parse.
+  for (const std::string grammar : {"\"PATH\" K ATTR IRM OWNER", "\"PATH\" T RIGHTS NAME"}) {
+    EXPECT_NE(help.out.find("\n  " + grammar + "\n"), std::string::npos) << grammar;
+  }
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ constexpr std::string_view help_tail =
     "Values:\n"
     "  PATH      VOLUME:DIR\\...\\NAME by long (or DOS) names, / accepted for \\;\n"
     "            VOLUME: alone is the volume's root\n"
+    "  VOL       a volume name, with or without its colon (SYS, SYS:)\n"
     "  NAME      on an NDS server an NDS name, typed (CN=Admin.OU=IT.O=Acme) or\n"
     "            typeless (Admin.IT.Acme), always read from the root; on a bindery\n"
     "            server a bindery name. [Supervisor] and [Public] (SUPERVISOR on a\n"
