@@ -397,6 +397,7 @@ TEST_F(SessionTest, TeardownFailuresOfBothProgramsPrintTheirOwnLines) {
        "Cannot GET (#2) PrimaryConnectionID information.\n"
        "[Error code = 0x8801 (34817)]\n"},
       {"no check without debug", collector, false, "get-primary", go_on, ""},
+      {"no check without debug, restorer", restorer, false, "get-primary", go_on, ""},
   };
   for (const teardown_case& c : cases) {
     SCOPED_TRACE(c.label);
