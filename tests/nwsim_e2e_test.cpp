@@ -350,14 +350,19 @@ TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
   ASSERT_GT(damaged.size(), 4096u);
   // The header survives; the rest of the first page (the schema) does not.
   for (size_t i = 100; i < 4096; ++i) damaged[i] = '\x55';
+  // A sound network of another schema version (its header's user version).
+  std::string other_version = testsupport::read_file(healthy.file());
+  other_version.replace(60, 4, std::string("\0\0\0\x63", 4));
 
   const struct {
     std::string label;
     std::string bytes;
+    std::string says;  // a part of the error line, when it says more than the file's name
   } files[] = {
-      {"text", "server add FS1\nthis is not a network\n"},
-      {"other database", foreign_database},
-      {"damaged network", damaged},
+      {"text", "server add FS1\nthis is not a network\n", ""},
+      {"other database", foreign_database, ""},
+      {"damaged network", damaged, ""},
+      {"another schema version", other_version, " has schema version 99, expected "},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.label);
@@ -371,6 +376,7 @@ TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
       EXPECT_NE(result.err.find(dir.file()), std::string::npos) << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
       if (arguments[0] != "init") {
+        EXPECT_NE(result.err.find(f.says), std::string::npos) << result.err;
         EXPECT_TRUE(result.err.ends_with("; it was left untouched\n")) << result.err;
       }
       EXPECT_EQ(testsupport::read_file(dir.file()), f.bytes);
