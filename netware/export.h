@@ -35,8 +35,8 @@
 using export_key = std::string;
 
 // The export of the tree at path on the server (path empty: every volume of
-// the server, each under its "VOL:"), all lines sorted together. Fails with one line for an unknown
-// server or path, or when the store fails.
+// the server, each under its "VOL:"), all lines sorted together. Fails with
+// one line for an unknown server or path, or when the store fails.
 admin_result admin_export(network_store& network, std::string_view server, std::string_view path,
                           std::vector<export_key>& lines);
 
