@@ -21,11 +21,11 @@ bool parse_arguments(const std::vector<std::string>& words, std::span<const opti
       options_over = true;
       continue;
     }
-    const option_spec* spec = nullptr;
+    const option_spec* option = nullptr;
     for (const option_spec& candidate : options) {
-      if (candidate.name == word) spec = &candidate;
+      if (candidate.name == word) option = &candidate;
     }
-    if (spec == nullptr) {
+    if (option == nullptr) {
       error = "unknown option " + word;
       return false;
     }
@@ -34,7 +34,7 @@ bool parse_arguments(const std::vector<std::string>& words, std::span<const opti
       return false;
     }
     std::string value;
-    if (spec->takes_value) {
+    if (option->takes_value) {
       if (i + 1 == words.size()) {
         error = "option " + word + " needs a value";
         return false;
