@@ -54,8 +54,8 @@ class line_reader {
   void close();
 
   struct line {
-    std::string text;   // without the line end; a CR before the LF is dropped
-    bool ended = false; // a line feed ended it (false: the file ended first)
+    std::string text;    // without the line end; a CR before the LF is dropped
+    bool ended = false;  // a line feed ended it (false: the file ended first)
   };
   // False when no byte at all could be read (end of file).
   bool read(line& out);

@@ -72,7 +72,8 @@ TEST(DosTextFile, AppendKeepsWhatTheFileHeldAndCreatesAMissingOne) {
 
 TEST(DosTextFile, OpenFailsForAFolder) {
   dos_text_file f;
-  EXPECT_FALSE(f.open(std::filesystem::temp_directory_path().string(), dos_text_file::mode::create));
+  EXPECT_FALSE(
+      f.open(std::filesystem::temp_directory_path().string(), dos_text_file::mode::create));
   EXPECT_FALSE(f.is_open());
   f.write("ignored\n");
 }
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         read_case{"crlf", "one\r\ntwo\r\n", {{"one", true}, {"two", true}}, {false, false}},
         read_case{"no_final_lf", "one\ntwo", {{"one", true}, {"two", false}}, {false, true}},
-        read_case{"long", std::string(700, 'p') + "\r\nnext\n",
+        read_case{"long",
+                  std::string(700, 'p') + "\r\nnext\n",
                   {{std::string(700, 'p'), true}, {"next", true}},
                   {false, false}},
         read_case{"lone_cr_kept", "a\rb\n", {{"a\rb", true}}, {false}},

@@ -12,21 +12,21 @@
 namespace testsupport {
 
 struct run_request {
-  std::string program;                 // a name in the build's bin folder, or a path
-  std::vector<std::string> arguments;  // argv[1..]
-  std::filesystem::path directory;     // working directory; empty: the test's own
+  std::string program;                             // a name in the build's bin folder, or a path
+  std::vector<std::string> arguments;              // argv[1..]
+  std::filesystem::path directory;                 // working directory; empty: the test's own
   std::map<std::string, std::string> environment;  // added to / replacing the test's
-  std::vector<std::string> unset;      // variables removed from the environment
-  std::optional<std::string> input;    // standard input bytes; none: /dev/null
-  int timeout_seconds = 60;            // the child is killed after this
+  std::vector<std::string> unset;                  // variables removed from the environment
+  std::optional<std::string> input;                // standard input bytes; none: /dev/null
+  int timeout_seconds = 60;                        // the child is killed after this
 };
 
 struct run_result {
-  int exit_code = -1;   // -1 when killed by a signal or the time-out
-  int signal = 0;       // the signal that ended it, 0 if none
+  int exit_code = -1;  // -1 when killed by a signal or the time-out
+  int signal = 0;      // the signal that ended it, 0 if none
   bool timed_out = false;
-  std::string out;      // standard output bytes
-  std::string err;      // standard error bytes
+  std::string out;  // standard output bytes
+  std::string err;  // standard error bytes
 };
 
 // Path of a program of the build (QVSAVE, nwsim, ...).
