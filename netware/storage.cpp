@@ -93,25 +93,69 @@ std::string one_line(std::string text) {
   return text;
 }
 
-// PRAGMA quick_check: the b-tree structure of every page. False with the
-// first problem found.
-bool quick_check(network_store& store, std::string& problem) {
+// The first row of a check statement: "ok" (or, for the counting walks,
+// any number) when sound. False with the problem found.
+bool check_passes(network_store& store, const char* sql, bool counting, std::string& problem) {
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(store.db, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(store.db, sql, -1, &check, nullptr) != SQLITE_OK) {
     problem = store_error(store);
+    sqlite3_finalize(check);
     return false;
   }
   const int row = sqlite3_step(check);
+  bool sound = false;
   if (row == SQLITE_ROW) {
     const auto* text = sqlite3_column_text(check, 0);
     problem = text == nullptr ? "unreadable" : reinterpret_cast<const char*>(text);
+    sound = counting || problem == "ok";
   } else {
     problem = store_error(store);
   }
   sqlite3_finalize(check);
-  if (row == SQLITE_ROW && problem == "ok") return true;
-  problem = one_line(problem);
-  return false;
+  if (!sound) problem = one_line(problem);
+  return sound;
+}
+
+// What open_network checks before anything uses the file (see storage.h).
+// Counting a table's rows visits every page of its b-tree, interior and
+// leaf, and SQLite checks each page's header, cell pointers and, with
+// cell_size_check, the cells' sizes as it loads it: a page overwritten,
+// missing or beyond the end of a cut file fails there. An index is walked
+// by a scan forced onto it (a bare count(*) would count the smallest index
+// of the table instead, whatever INDEXED BY says). The row-by-row checks
+// of quick_check cost several times more on the volume-sized tables and
+// are kept for the small ones.
+bool structure_check(network_store& store, std::string& problem) {
+  static const char* const walks[] = {
+      "SELECT count(*) FROM entry NOT INDEXED",
+      "SELECT count(*) FROM entry INDEXED BY entry_by_parent WHERE 1",
+      "SELECT count(*) FROM entry INDEXED BY entry_by_dos_name WHERE 1",
+      "SELECT count(*) FROM entry INDEXED BY entry_by_long_name WHERE 1",
+      "SELECT count(*) FROM trustee NOT INDEXED",
+      "SELECT count(*) FROM trustee INDEXED BY sqlite_autoindex_trustee_1 WHERE 1",
+      "SELECT count(*) FROM trustee INDEXED BY sqlite_autoindex_trustee_2 WHERE 1",
+  };
+  static const char* const checks[] = {
+      "PRAGMA quick_check(workstation)", "PRAGMA quick_check(server)",
+      "PRAGMA quick_check(volume)",      "PRAGMA quick_check(object)",
+      "PRAGMA quick_check(object_id)",   "PRAGMA quick_check(fault)",
+  };
+  if (!store_exec(store, "PRAGMA cell_size_check = ON") || !store_exec(store, "BEGIN")) {
+    problem = store_error(store);
+    return false;
+  }
+  bool sound = true;
+  for (const char* sql : checks) {
+    if (sound) sound = check_passes(store, sql, false, problem);
+  }
+  for (const char* sql : walks) {
+    if (sound) sound = check_passes(store, sql, true, problem);
+  }
+  store_exec(store, sound ? "COMMIT" : "ROLLBACK");
+  // The extra checks slow every page load; the reads that follow have
+  // found any damage they could find.
+  store_exec(store, "PRAGMA cell_size_check = OFF");
+  return sound;
 }
 
 }  // namespace
@@ -181,7 +225,7 @@ network_handle open_network(std::string_view path_view, std::string& error,
   // Pages nothing above reads yet may be damaged too: check the structure
   // of the whole file before anything uses it.
   std::string damage;
-  if (!quick_check(*store, damage)) {
+  if (!structure_check(*store, damage)) {
     error = "network file " + path + " is damaged: " + damage;
     if (kind != nullptr) *kind = store_open_error::corrupt;
     return nullptr;

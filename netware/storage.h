@@ -61,6 +61,14 @@ using network_handle = std::unique_ptr<network_store, network_store_deleter>;
 // null with the reason in kind and one line in error when the file is
 // missing, not a network, of another schema version or damaged; the file is
 // then left exactly as it was.
+//
+// The damage check reads the whole file once but not every row: the small
+// tables get SQLite's quick_check, the volume-sized ones (entries and
+// trustees) a walk over every page of their b-trees that checks each page's
+// structure. That finds overwritten, missing and cut-off pages in time
+// linear in the file's size at the cost of reading it; damage confined to
+// the inside of one row is found when that row is read, and the call that
+// reads it fails as the store failing (never with wrong data).
 network_handle open_network(std::string_view path, std::string& error,
                             store_open_error* kind = nullptr);
 

@@ -1,0 +1,135 @@
+#include "storage.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_network.h"
+
+namespace {
+
+using nwtest::make_network;
+using nwtest::read_bytes;
+using nwtest::temp_folder;
+using nwtest::write_bytes;
+
+// ---- the damage check when opening ---------------------------------------------------
+
+// A network where every table and index of the schema has pages of its own:
+// directories with trustees, owners, objects of both kinds and a fault.
+void build_full_network(const std::string& file) {
+  network_handle network = make_network(file);
+  ASSERT_TRUE(network);
+  ADMIN_OK(admin_begin(*network));
+  ADMIN_OK(admin_add_nds_object(*network, "O=Acme", ""));
+  for (int i = 0; i < 40; ++i) {
+    ADMIN_OK(admin_add_nds_object(*network, "CN=User" + std::to_string(i) + ".O=Acme", ""));
+  }
+  ADMIN_OK(admin_add_server(*network, "FS1", false));
+  ADMIN_OK(admin_add_server(*network, "OLD311", true));
+  ADMIN_OK(admin_add_bindery_object(*network, "OLD311", "JDOE", 1));
+  ADMIN_OK(admin_attach(*network, "FS1"));
+  ADMIN_OK(admin_add_volume(*network, "FS1", "SYS", true));
+  entry_options owned;
+  owned.owner = "CN=User1.O=Acme";
+  for (int i = 0; i < 300; ++i) {
+    const std::string path = "SYS:Directory number " + std::to_string(i);
+    ADMIN_OK(admin_make_directory(*network, "FS1", path, false, owned));
+    ADMIN_OK(
+        admin_grant(*network, "FS1", path, "CN=User" + std::to_string(i % 40) + ".O=Acme", 0x00FB));
+  }
+  fault_spec fault;
+  fault.client = true;
+  fault.operation = "find-first";
+  fault.code = 0x8801;
+  ADMIN_OK(admin_add_fault(*network, fault));
+  ADMIN_OK(admin_commit(*network));
+  ADMIN_OK(admin_close(network));
+}
+
+// Each b-tree of the file (but the schema's own, on page 1 with the file's
+// header) and one of its leaf pages, read without touching the file.
+std::vector<std::pair<std::string, int>> leaf_pages(const std::string& path) {
+  std::vector<std::pair<std::string, int>> pages;
+  sqlite3* db = nullptr;
+  const std::string uri = "file:" + path + "?immutable=1";
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return pages;
+  }
+  sqlite3_stmt* statement = nullptr;
+  const char* sql =
+      "SELECT name, max(pageno) FROM dbstat WHERE pagetype = 'leaf' AND pageno > 1 "
+      "GROUP BY name ORDER BY name";
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      pages.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                         sqlite3_column_int(statement, 1));
+    }
+  } else {
+    ADD_FAILURE() << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return pages;
+}
+
+TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
+  temp_folder folder;
+  const std::string healthy = folder / "healthy.db";
+  build_full_network(healthy);
+  ASSERT_FALSE(HasFailure());
+  const std::string bytes = read_bytes(healthy);
+  std::string error;
+  ASSERT_TRUE(open_network(healthy, error)) << error;
+
+  const std::vector<std::pair<std::string, int>> pages = leaf_pages(healthy);
+  // Every table and index of the schema, the volume-sized ones included.
+  for (const char* name :
+       {"entry", "entry_by_parent", "entry_by_dos_name", "entry_by_long_name", "trustee",
+        "sqlite_autoindex_trustee_1", "sqlite_autoindex_trustee_2", "object", "nds_object_by_name",
+        "object_id", "fault", "server", "volume", "workstation"}) {
+    bool listed = false;
+    for (const auto& page : pages) listed = listed || page.first == name;
+    EXPECT_TRUE(listed) << name;
+  }
+  const size_t page_size = 4096;
+  for (const auto& [name, page] : pages) {
+    SCOPED_TRACE(name);
+    std::string damaged = bytes;
+    const size_t start = (static_cast<size_t>(page) - 1) * page_size;
+    ASSERT_LE(start + page_size, damaged.size());
+    for (size_t i = 0; i < page_size; ++i) {
+      damaged[start + i] = static_cast<char>(0xA5 ^ (i * 7 & 0xFF));
+    }
+    const std::string file = folder / "damaged.db";
+    write_bytes(file, damaged);
+    store_open_error kind = store_open_error::none;
+    EXPECT_FALSE(open_network(file, error, &kind));
+    EXPECT_EQ(kind, store_open_error::corrupt);
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    EXPECT_EQ(read_bytes(file), damaged);
+  }
+}
+
+TEST(StoreOpen, ANetworkCutShortIsRefused) {
+  temp_folder folder;
+  const std::string healthy = folder / "healthy.db";
+  build_full_network(healthy);
+  ASSERT_FALSE(HasFailure());
+  const std::string bytes = read_bytes(healthy);
+  for (const size_t pages_left : {bytes.size() / 4096 - 1, bytes.size() / 4096 / 2, size_t{3}}) {
+    SCOPED_TRACE(pages_left);
+    const std::string file = folder / "cut.db";
+    write_bytes(file, bytes.substr(0, pages_left * 4096));
+    std::string error;
+    EXPECT_FALSE(open_network(file, error));
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
