@@ -119,6 +119,35 @@ TEST_F(trustee_scan, RemovalsBetweenBatchesSkipAndRepeatNothing) {
   EXPECT_EQ(mixed.batch_sizes, (std::vector<int>{20, 20, 3}));
 }
 
+TEST_F(trustee_scan, ATrusteeAddedAfterTheLastOneWasRemovedIsNotSkipped) {
+  // The scan has passed the last trustee when it is removed and another is
+  // added: the new one goes to the end of the list, after the scan's
+  // position, under an ordinal the entry never had.
+  make_directory_with_trustees("SYS:LAST", 20);
+  ADMIN_OK(admin_add_nds_object(*network, user(21), ""));
+  ADMIN_OK(admin_add_nds_object(*network, user(22), ""));
+  start_client();
+  const nw_connection fs1 = connection("FS1");
+  const scan_result result = scan("SYS:LAST", [&](int request, const std::vector<nw_trustee>&) {
+    if (request != 0) return;
+    ASSERT_EQ(nw_remove_trustee(fs1, 0, "SYS:LAST", nds_id("FS1", user(20).c_str())), 0);
+    ASSERT_EQ(NWAddTrustee(fs1, 0, "SYS:LAST", nds_id("FS1", user(21).c_str()), 21), 0);
+  });
+  EXPECT_EQ(result.batch_sizes, (std::vector<int>{20, 1}));
+  std::vector<uint16_t> expected = one_to(20);
+  expected.push_back(21);
+  EXPECT_EQ(result.rights, expected);
+
+  // The same through the admin API, for a network that another run goes on
+  // changing.
+  ADMIN_OK(admin_revoke(*network, "FS1", "SYS:LAST", user(21)));
+  ADMIN_OK(admin_grant(*network, "FS1", "SYS:LAST", user(22), 22));
+  restart_client();
+  expected = one_to(19);
+  expected.push_back(22);
+  EXPECT_EQ(scan("SYS:LAST").rights, expected);
+}
+
 TEST_F(trustee_scan, AddReplacesInPlaceAndRemoveKeepsOrder) {
   make_directory_with_trustees("SYS:LIST", 3);
   ADMIN_OK(admin_add_nds_object(*network, user(4), ""));

@@ -238,31 +238,42 @@ bool assign_object_id(network_store& store, int64_t server, int64_t object) {
   return step(use.statement) == 0;
 }
 
+// Ordinals are never handed out twice for an entry, so a scan that has
+// passed an ordinal never meets a trustee added behind its back there. A
+// new trustee gets one above every ordinal the entry's trustees have and
+// above last_ordinal, which a removal raises to the ordinal it took away:
+// adding touches the trustee table alone, not the entry's row.
 bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object, uint16_t rights) {
-  static const char* const replace_sql =
-      "UPDATE trustee SET rights = ? WHERE entry = ? AND object = ?";
-  static const char* const ordinal_sql =
-      "UPDATE entry SET last_ordinal = last_ordinal + 1 WHERE id = ? RETURNING last_ordinal";
+  // One look finds both the trustee, when the object is one already, and
+  // the ordinal a new one gets.
+  static const char* const look_sql =
+      "SELECT (SELECT rowid FROM trustee WHERE entry = ?1 AND object = ?2), "
+      "max(last_ordinal, ifnull((SELECT max(ordinal) FROM trustee WHERE entry = ?1), 0)) "
+      "FROM entry WHERE id = ?1";
+  static const char* const replace_sql = "UPDATE trustee SET rights = ? WHERE rowid = ?";
+  // OR FAIL: the insert needs no statement journal of its own (a failure
+  // makes the caller's transaction roll back the whole change anyway).
   static const char* const insert_sql =
-      "INSERT INTO trustee (entry, ordinal, object, rights) VALUES (?, ?, ?, ?)";
+      "INSERT OR FAIL INTO trustee (entry, ordinal, object, rights) VALUES (?, ?, ?, ?)";
+  bool exists = false;
+  int64_t row = 0;
+  int64_t ordinal = 0;
   {
+    statement_use use(store_statement(store, look_sql));
+    if (!use) return false;
+    bind_int(use.statement, 1, entry);
+    bind_int(use.statement, 2, object);
+    if (step(use.statement) != 1) return false;
+    exists = !column_is_null(use.statement, 0);
+    row = column_int(use.statement, 0);
+    ordinal = column_int(use.statement, 1) + 1;
+  }
+  if (exists) {
     statement_use use(store_statement(store, replace_sql));
     if (!use) return false;
     bind_int(use.statement, 1, rights);
-    bind_int(use.statement, 2, entry);
-    bind_int(use.statement, 3, object);
-    if (step(use.statement) != 0) return false;
-    if (sqlite3_changes(store.db) > 0) return true;
-  }
-  // Ordinals are never handed out twice for an entry, so a scan that has
-  // passed an ordinal never meets a trustee added behind its back there.
-  int64_t ordinal = 0;
-  {
-    statement_use use(store_statement(store, ordinal_sql));
-    if (!use) return false;
-    bind_int(use.statement, 1, entry);
-    if (step(use.statement) != 1) return false;
-    ordinal = column_int(use.statement, 0);
+    bind_int(use.statement, 2, row);
+    return step(use.statement) == 0;
   }
   statement_use use(store_statement(store, insert_sql));
   if (!use) return false;
@@ -274,11 +285,30 @@ bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object
 }
 
 int remove_trustee(network_store& store, int64_t entry, uint32_t object) {
-  static const char* const sql = "DELETE FROM trustee WHERE entry = ? AND object = ?";
-  statement_use use(store_statement(store, sql));
+  static const char* const find_sql = "SELECT ordinal FROM trustee WHERE entry = ? AND object = ?";
+  static const char* const delete_sql = "DELETE FROM trustee WHERE entry = ? AND ordinal = ?";
+  static const char* const keep_sql =
+      "UPDATE entry SET last_ordinal = max(last_ordinal, ?) WHERE id = ?";
+  int64_t ordinal = 0;
+  {
+    statement_use use(store_statement(store, find_sql));
+    if (!use) return -1;
+    bind_int(use.statement, 1, entry);
+    bind_int(use.statement, 2, object);
+    const int row = step(use.statement);
+    if (row <= 0) return row;
+    ordinal = column_int(use.statement, 0);
+  }
+  {
+    statement_use use(store_statement(store, delete_sql));
+    if (!use) return -1;
+    bind_int(use.statement, 1, entry);
+    bind_int(use.statement, 2, ordinal);
+    if (step(use.statement) != 0) return -1;
+  }
+  statement_use use(store_statement(store, keep_sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, entry);
-  bind_int(use.statement, 2, object);
-  if (step(use.statement) != 0) return -1;
-  return sqlite3_changes(store.db) > 0 ? 1 : 0;
+  bind_int(use.statement, 1, ordinal);
+  bind_int(use.statement, 2, entry);
+  return step(use.statement) == 0 ? 1 : -1;
 }

@@ -89,8 +89,9 @@ bool assign_object_id(network_store& store, int64_t server, int64_t object);
 uint32_t first_object_id(int64_t server_id, std::string_view server_name);
 
 // Makes the object a trustee of the entry with the rights, or replaces its
-// rights in place; a new trustee goes to the end of the list. False when the
-// store failed.
+// rights in place; a new trustee goes to the end of the list, with an
+// ordinal the entry never had before (schema.h). False when the store
+// failed; the caller's transaction must then be rolled back.
 bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object, uint16_t rights);
 // 1 when the trustee was removed (the others keep their order), 0 when the
 // object is no trustee of the entry, -1 when the store failed.

@@ -5,6 +5,12 @@
 // byte the server delivers (0x00000001 is the supervisor, 0x010000FF
 // [Public]). Names are code page 437 bytes in TEXT columns; NOCASE ignores
 // the case of ASCII letters only, as the client does.
+//
+// entry.last_ordinal is read as "no trustee of the entry gets this ordinal
+// or a lower one again": a new trustee's ordinal is one above both it and
+// every ordinal the entry's trustees have, and removing a trustee raises it
+// to the ordinal taken away. Files that hold the last ordinal given out in
+// it (as older ones do) read the same way.
 #pragma once
 
 inline constexpr const char* network_schema_sql = R"sql(
