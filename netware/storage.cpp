@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,11 +80,18 @@ store_open_error check_header(const std::string& path, std::string& error) {
   return store_open_error::none;
 }
 
+// Checkpoints come every 10,000 pages of log (about 40 MB) instead of
+// SQLite's 1,000: each one waits for the log and then the file to reach the
+// disk, and fewer, larger ones wait less in all and write a page changed
+// many times once. Commits stay unsynced between checkpoints (synchronous
+// NORMAL): a killed program loses nothing, an operating-system crash may
+// lose the changes since the last checkpoint.
 bool set_connection_pragmas(network_store& store) {
   sqlite3_busy_timeout(store.db, busy_timeout_ms);
   return store_exec(store, "PRAGMA foreign_keys = ON") &&
          store_exec(store, "PRAGMA synchronous = NORMAL") &&
-         store_exec(store, "PRAGMA cache_size = -16384");
+         store_exec(store, "PRAGMA cache_size = -16384") &&
+         store_exec(store, "PRAGMA wal_autocheckpoint = 10000");
 }
 
 std::string one_line(std::string text) {
@@ -156,6 +164,51 @@ bool structure_check(network_store& store, std::string& problem) {
   // found any damage they could find.
   store_exec(store, "PRAGMA cell_size_check = OFF");
   return sound;
+}
+
+std::atomic<uint64_t> commit_epoch{0};
+
+// Runs on every commit of a change on a connection of ours.
+int count_commit(void* data) {
+  ++static_cast<network_store*>(data)->commit_count;
+  commit_epoch.fetch_add(1, std::memory_order_relaxed);
+  return 0;  // the commit goes ahead
+}
+
+// The coarse monotonic clock: a snapshot's age is checked on every client
+// call, and its few milliseconds of granularity do not matter for a bound
+// of several.
+int64_t steady_now_ns() {
+  struct timespec now;
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A transaction statement (BEGIN, COMMIT, ...) from the statement cache,
+// run once: parsing it anew for every change would cost more than the
+// commit's own work. False when it fails.
+bool run_cached(network_store& store, const char* sql) {
+  sqlite3_stmt* statement = store_statement(store, sql);
+  if (statement == nullptr) return false;
+  statement_use use(statement);
+  return step(statement) == 0;
+}
+
+// Begins the read transaction of the view held; its data_version becomes
+// the view's. False when it cannot be had.
+bool begin_snapshot_reads(network_store& store) {
+  store.snapshot_beginning = true;
+  bool begun = run_cached(store, "BEGIN");
+  // Reading data_version takes the read lock: the transaction starts here.
+  const int64_t version = begun ? store_data_version(store) : -1;
+  if (begun && version < 0) {
+    run_cached(store, "ROLLBACK");
+    begun = false;
+  }
+  store.snapshot_beginning = false;
+  store.snapshot_open = begun;
+  store.snapshot_data_version = version;
+  return begun;
 }
 
 }  // namespace
@@ -235,6 +288,7 @@ network_handle open_network(std::string_view path_view, std::string& error,
     if (kind != nullptr) *kind = store_open_error::io;
     return nullptr;
   }
+  sqlite3_commit_hook(store->db, count_commit, store.get());
   return store;
 }
 
@@ -271,6 +325,7 @@ network_handle create_network(std::string_view path_view, bool replace, std::str
     error = "network file " + path + " cannot be created: " + store_error(*store);
     return nullptr;
   }
+  sqlite3_commit_hook(store->db, count_commit, store.get());
   return store;
 }
 
@@ -329,6 +384,12 @@ bool install_network(network_handle& store, std::string& error) {
 // ---- statements ------------------------------------------------------------------
 
 sqlite3_stmt* store_statement(network_store& store, const char* sql) {
+  // The view held after a change of the store's own gets its read
+  // transaction at the first statement that needs one.
+  if (store.snapshot_held && !store.snapshot_open && !store.snapshot_beginning &&
+      sqlite3_get_autocommit(store.db) != 0) {
+    if (!begin_snapshot_reads(store)) store.snapshot_held = false;
+  }
   auto found = store.statements.find(sql);
   if (found != store.statements.end()) return found->second;
   sqlite3_stmt* statement = nullptr;
@@ -395,12 +456,8 @@ std::string store_error(network_store& store) {
 // ---- transactions -------------------------------------------------------------------
 
 store_read_scope::store_read_scope(network_store& s) : store(s) {
-  static const char* const sql = "BEGIN";
   if (store.read_scope_open || sqlite3_get_autocommit(store.db) == 0) return;
-  sqlite3_stmt* begin = store_statement(store, sql);
-  if (begin == nullptr) return;
-  statement_use use(begin);
-  opened = step(begin) == 0;
+  opened = run_cached(store, "BEGIN");
   store.read_scope_open = opened;
 }
 
@@ -409,22 +466,53 @@ store_read_scope::~store_read_scope() {
 }
 
 void store_end_read(network_store& store) {
-  static const char* const sql = "COMMIT";
-  if (!store.read_scope_open) return;
+  store.snapshot_held = false;
+  if (!store.read_scope_open && !store.snapshot_open) return;
   store.read_scope_open = false;
+  store.snapshot_open = false;
   if (sqlite3_get_autocommit(store.db) != 0) return;
-  sqlite3_stmt* commit = store_statement(store, sql);
-  if (commit != nullptr) {
-    statement_use use(commit);
-    if (step(commit) == 0) return;
+  if (run_cached(store, "COMMIT")) return;
+  run_cached(store, "ROLLBACK");  // a read transaction has nothing to lose
+}
+
+store_snapshot store_hold_snapshot(network_store& store, int64_t max_age_ns) {
+  store.uses_snapshots = true;
+  store_snapshot result;
+  const bool in_transaction = sqlite3_get_autocommit(store.db) == 0;
+  if (store.snapshot_open && !in_transaction) {
+    store.snapshot_open = store.snapshot_held = false;  // ended by an error
   }
-  store_exec(store, "ROLLBACK");  // a read transaction has nothing to lose
+  if (in_transaction && !store.snapshot_open) {
+    // A transaction of the store's own (a read scope, a change): read in it.
+    result.data_version = store_data_version(store);
+    return result;
+  }
+  const int64_t now = steady_now_ns();
+  const uint64_t epoch = commit_epoch.load(std::memory_order_relaxed);
+  if (store.snapshot_held && epoch == store.snapshot_epoch &&
+      now - store.snapshot_started < max_age_ns) {
+    result.data_version = store.snapshot_data_version;
+    return result;
+  }
+  store_end_read(store);
+  result.fresh = true;
+  if (!begin_snapshot_reads(store)) return result;
+  store.snapshot_held = true;
+  store.snapshot_started = now;
+  store.snapshot_epoch = epoch;
+  result.data_version = store.snapshot_data_version;
+  return result;
+}
+
+uint64_t store_commit_epoch() {
+  return commit_epoch.load(std::memory_order_relaxed);
 }
 
 store_transaction::store_transaction(network_store& s) : store(s) {
   store_end_read(store);
   outermost = sqlite3_get_autocommit(store.db) != 0;
-  active = store_exec(store, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT step");
+  if (outermost) store.transaction_started = steady_now_ns();
+  active = run_cached(store, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT step");
 }
 
 store_transaction::~store_transaction() {
@@ -433,11 +521,21 @@ store_transaction::~store_transaction() {
 
 bool store_transaction::commit() {
   if (!active) return false;
-  if (!store_exec(store, outermost ? "COMMIT" : "RELEASE step")) {
+  // Under the write lock the view is the file's latest: what data_version
+  // says here is what the held view will say after the commit.
+  const int64_t version = outermost && store.uses_snapshots ? store_data_version(store) : -1;
+  if (!run_cached(store, outermost ? "COMMIT" : "RELEASE step")) {
     rollback();
     return false;
   }
   active = false;
+  if (outermost && store.uses_snapshots && version >= 0) {
+    store.snapshot_held = true;
+    store.snapshot_open = false;
+    store.snapshot_started = store.transaction_started;
+    store.snapshot_epoch = commit_epoch.load(std::memory_order_relaxed);
+    store.snapshot_data_version = version;
+  }
   return true;
 }
 
@@ -445,10 +543,10 @@ void store_transaction::rollback() {
   if (!active) return;
   active = false;
   if (outermost) {
-    if (sqlite3_get_autocommit(store.db) == 0) store_exec(store, "ROLLBACK");
+    if (sqlite3_get_autocommit(store.db) == 0) run_cached(store, "ROLLBACK");
   } else {
-    store_exec(store, "ROLLBACK TO step");
-    store_exec(store, "RELEASE step");
+    run_cached(store, "ROLLBACK TO step");
+    run_cached(store, "RELEASE step");
   }
   ++store.rollback_count;
   store.dos_suffix_hints.clear();

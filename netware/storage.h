@@ -38,6 +38,24 @@ struct network_store {
   bool replace_existing = false;
   std::unordered_map<const char*, sqlite3_stmt*> statements;
   bool read_scope_open = false;  // a store_read_scope's transaction is open
+  // The view of the file held across calls (store_hold_snapshot): as of
+  // snapshot_started (steady clock, nanoseconds), when the process's commit
+  // epoch stood at snapshot_epoch and the file's data_version at
+  // snapshot_data_version. A read transaction holds it (snapshot_open), or,
+  // right after a change of this connection's own, none does yet and the
+  // next statement begins one.
+  bool uses_snapshots = false;
+  bool snapshot_held = false;
+  bool snapshot_open = false;
+  bool snapshot_beginning = false;
+  int64_t snapshot_started = 0;
+  uint64_t snapshot_epoch = 0;
+  int64_t snapshot_data_version = -1;
+  int64_t transaction_started = 0;  // when the outermost store_transaction began
+  // Transactions of this connection that committed a change, so caches of
+  // this connection's data can tell its own changes (which do not move
+  // data_version) from none.
+  uint64_t commit_count = 0;
   // Bumped whenever a transaction of this connection rolls back, so caches
   // built from data of this connection know to forget it.
   uint64_t rollback_count = 0;
@@ -122,6 +140,12 @@ std::string store_error(network_store& store);
 
 // ---- transactions -------------------------------------------------------------
 
+// Counts the transactions that changed a network on any connection of this
+// process. A cache of one connection that sees it move knows that another
+// connection of the process (a test's admin handle, say) may have changed
+// the file, without waiting for its snapshot to age.
+uint64_t store_commit_epoch();
+
 // One changing operation. Outside any transaction it begins an immediate one
 // (so the busy timeout applies to taking the write lock) and commit() makes
 // it durable; inside one it is a savepoint, so a failed operation undoes only
@@ -158,8 +182,30 @@ struct store_read_scope {
   ~store_read_scope();
 };
 
-// Ends an open read scope's transaction at once (before writing).
+// Ends an open read scope's or snapshot's transaction at once (before
+// writing).
 void store_end_read(network_store& store);
+
+// The reads of many consecutive calls as one read transaction: taking and
+// dropping the WAL read lock costs more than a typical lookup. The view
+// held is kept while it is younger than max_age_ns and no connection of
+// this process has committed since it began (store_commit_epoch);
+// otherwise it is ended and a new one begun, with the file's data_version
+// read in it. So other programs' changes are seen by the first call made
+// max_age_ns after they committed, and changes through other connections of
+// the process at once. A store_transaction ends the view before it writes;
+// when it commits, the file as it left it is the view held (begun at the
+// transaction's start, with the data_version read inside it), and the
+// first statement after it begins the read transaction. fresh: a new view
+// began; data_version is the held view's (the caller checks it against its
+// caches). Inside a transaction of its own the view is that transaction.
+// When no read transaction can be had, reads run as their own
+// transactions and data_version is -1.
+struct store_snapshot {
+  bool fresh = false;
+  int64_t data_version = -1;
+};
+store_snapshot store_hold_snapshot(network_store& store, int64_t max_age_ns);
 
 // PRAGMA data_version of the connection: changes when another connection
 // commits, so a cache can tell that the file changed under it.

@@ -132,4 +132,123 @@ TEST(StoreOpen, ANetworkCutShortIsRefused) {
   }
 }
 
+// ---- the read snapshot --------------------------------------------------------------
+
+class snapshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_ / "net.db";
+    network_handle made = make_network(path_);
+    ASSERT_TRUE(made);
+    made.reset();
+    std::string error;
+    reader_ = open_network(path_, error);
+    writer_ = open_network(path_, error);
+    ASSERT_TRUE(reader_ && writer_) << error;
+  }
+
+  // One change through the writer's connection.
+  void change_through_writer() {
+    static int count = 0;
+    ADMIN_OK(admin_add_server(*writer_, "FS" + std::to_string(++count), false));
+  }
+
+  static constexpr int64_t long_ago = 3'600'000'000'000;  // an hour: never ages in a test
+
+  temp_folder folder_;
+  std::string path_;
+  network_handle reader_;
+  network_handle writer_;
+};
+
+TEST_F(snapshot, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
+  const store_snapshot first = store_hold_snapshot(*reader_, long_ago);
+  ASSERT_TRUE(first.fresh);
+  ASSERT_GE(first.data_version, 0);
+  EXPECT_TRUE(reader_->snapshot_open);
+  EXPECT_FALSE(store_hold_snapshot(*reader_, long_ago).fresh);
+
+  // Another connection commits: the next hold begins anew and sees it.
+  const uint64_t epoch = store_commit_epoch();
+  change_through_writer();
+  EXPECT_GT(store_commit_epoch(), epoch);
+  EXPECT_EQ(writer_->commit_count, 1u);
+  const store_snapshot renewed = store_hold_snapshot(*reader_, long_ago);
+  EXPECT_TRUE(renewed.fresh);
+  EXPECT_NE(renewed.data_version, first.data_version);
+  std::vector<server_view> servers;
+  ADMIN_OK(admin_list_servers(*reader_, servers));
+  EXPECT_EQ(servers.size(), 1u);
+}
+
+TEST_F(snapshot, AgesAndEndsBeforeAChange) {
+  ASSERT_TRUE(store_hold_snapshot(*reader_, long_ago).fresh);
+  // Older than the bound (0: any age is too old): renewed at every hold.
+  EXPECT_TRUE(store_hold_snapshot(*reader_, 0).fresh);
+  EXPECT_TRUE(store_hold_snapshot(*reader_, 0).fresh);
+
+  // A change of the reader's own ends the snapshot first and counts as a
+  // commit of its connection; data_version does not move for it. The view
+  // held after it is the file as the change left it: kept without a read
+  // transaction until the next statement needs one.
+  const store_snapshot before = store_hold_snapshot(*reader_, 0);
+  {
+    store_transaction transaction(*reader_);
+    ASSERT_TRUE(transaction.ok());
+    EXPECT_FALSE(reader_->snapshot_open);
+    ASSERT_TRUE(store_exec(*reader_, "UPDATE workstation SET country_code = 49"));
+    ASSERT_TRUE(transaction.commit());
+  }
+  EXPECT_EQ(reader_->commit_count, 1u);
+  const store_snapshot after = store_hold_snapshot(*reader_, long_ago);
+  EXPECT_FALSE(after.fresh);
+  EXPECT_EQ(after.data_version, before.data_version);
+  EXPECT_FALSE(reader_->snapshot_open);
+  workstation_view workstation;
+  ADMIN_OK(admin_read_workstation(*reader_, workstation));
+  EXPECT_EQ(workstation.country_code, 49);
+  EXPECT_TRUE(reader_->snapshot_open);
+
+  // Another connection's change after it is seen at the next hold.
+  change_through_writer();
+  const store_snapshot renewed = store_hold_snapshot(*reader_, long_ago);
+  EXPECT_TRUE(renewed.fresh);
+  EXPECT_NE(renewed.data_version, after.data_version);
+
+  // The writer is never kept waiting by a snapshot held open.
+  change_through_writer();
+  EXPECT_TRUE(reader_->snapshot_open);
+}
+
+TEST_F(snapshot, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
+  ASSERT_TRUE(store_hold_snapshot(*reader_, long_ago).fresh);
+  {
+    store_transaction transaction(*reader_);
+    ASSERT_TRUE(store_exec(*reader_, "UPDATE workstation SET country_code = 49"));
+    ASSERT_TRUE(transaction.commit());
+  }
+  const store_snapshot after = store_hold_snapshot(*reader_, long_ago);
+  ASSERT_FALSE(after.fresh);
+  // Another program commits (its commits do not move this process's
+  // epoch, which the line after the change undoes for the writer's).
+  change_through_writer();
+  reader_->snapshot_epoch = store_commit_epoch();
+  EXPECT_FALSE(store_hold_snapshot(*reader_, long_ago).fresh);
+  std::vector<server_view> servers;
+  ADMIN_OK(admin_list_servers(*reader_, servers));
+  EXPECT_EQ(servers.size(), 1u);  // the first read sees the file as it is now
+  const store_snapshot told = store_hold_snapshot(*reader_, long_ago);
+  EXPECT_FALSE(told.fresh);
+  EXPECT_NE(told.data_version, after.data_version);
+}
+
+TEST_F(snapshot, ReadsInsideATransactionOfItsOwnStayInIt) {
+  ADMIN_OK(admin_begin(*reader_));
+  const store_snapshot inside = store_hold_snapshot(*reader_, long_ago);
+  EXPECT_FALSE(inside.fresh);
+  EXPECT_GE(inside.data_version, 0);
+  EXPECT_FALSE(reader_->snapshot_open);
+  ADMIN_OK(admin_commit(*reader_));
+}
+
 }  // namespace
