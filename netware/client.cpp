@@ -16,6 +16,9 @@ bool read_workstation_int(const char* column_sql, int64_t& value) {
   return true;
 }
 
+// Canonical names kept per name context before the cache starts over.
+constexpr size_t canonical_names_kept = 4096;
+
 nw_code check_context(nw_context context) {
   if (client_store() == nullptr) return nw_client_not_loaded;
   if (context != 0 || !client_state().context_open) return nds_invalid_context;
@@ -26,80 +29,92 @@ nw_code check_context(nw_context context) {
 
 // ---- process state ------------------------------------------------------------------
 
-client_process_state& client_state() {
-  static client_process_state state;
-  return state;
-}
+client_process_state client_state_instance;
 
 network_store* client_store() {
   return client_state().store.get();
 }
 
-namespace {
-
-constexpr size_t cached_paths_limit = 200000;
-
-// Reads data_version and forgets cached lookups when another program has
-// changed the file since.
-void check_cache(network_store& store) {
-  client_cache& cache = client_state().cache;
-  const int64_t version = store_data_version(store);
-  if (version != cache.data_version || version < 0) {
-    cache.servers.clear();
-    cache.paths.clear();
-    cache.data_version = version;
-  }
-  if (cache.paths.size() > cached_paths_limit) cache.paths.clear();
-  cache.checked = true;
+void client_cache::clear_changing() {
+  primary.reset();
+  chunks.clear();
 }
 
-}  // namespace
+void client_cache::clear() {
+  clear_changing();
+  servers.clear();
+  volumes.clear();
+  paths.clear();
+  objects.clear();
+  ids.clear();
+  canonical_names.clear();
+}
 
 client_reads::client_reads() {
-  network_store* store = client_store();
+  client_process_state& state = client_state();
+  network_store* store = state.store.get();
   if (store == nullptr) return;
-  scope.emplace(*store);
-  check_cache(*store);
+  client_cache& cache = state.cache;
+  const store_snapshot snapshot = store_hold_snapshot(*store, snapshot_age_ns);
+  if (snapshot.data_version != cache.data_version || snapshot.data_version < 0) {
+    // Another program changed the file (or it could not be read): nothing
+    // read before holds.
+    cache.clear();
+    cache.data_version = snapshot.data_version;
+  }
+  if (store->commit_count != cache.commit_count) {
+    // A commit of this connection the caches were not brought up to.
+    cache.clear_changing();
+    cache.commit_count = store->commit_count;
+  }
 }
 
-client_reads::~client_reads() {
-  client_state().cache.checked = false;
+client_reads::~client_reads() = default;
+
+bool faults_armed() {
+  const client_process_state& state = client_state();
+  if (!state.store) return false;
+  const fault_cache& faults = state.faults;
+  // Not yet read at this data_version: only fire_fault can tell.
+  if (!faults.loaded || faults.data_version != state.cache.data_version) return true;
+  return !faults.faults.empty();
 }
 
 nw_code client_fault(const fault_call& call) {
   network_store* store = client_store();
   if (store == nullptr) return 0;
-  client_cache& cache = client_state().cache;
-  if (!cache.checked) check_cache(*store);
-  return fire_fault(*store, client_state().faults, call, cache.data_version);
+  return fire_fault(*store, client_state().faults, call, client_state().cache.data_version);
 }
 
-nw_code connection_server(nw_connection connection, server_record& server) {
+nw_code connection_server(nw_connection connection, const server_record*& server) {
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   client_cache& cache = client_state().cache;
-  if (cache.checked) {
-    auto known = cache.servers.find(connection);
-    if (known != cache.servers.end()) {
-      server = known->second;
-      return nw_success;
-    }
+  auto known = cache.servers.find(connection);
+  if (known != cache.servers.end()) {
+    server = &known->second;
+    return nw_success;
   }
-  const int found = find_server_by_connection(*store, connection, server);
+  server_record found_server;
+  const int found = find_server_by_connection(*store, connection, found_server);
   if (found < 0) return nw_store_failure;
   if (found == 0) return nw_invalid_connection;
-  if (cache.checked) cache.servers.emplace(connection, server);
+  server = &cache.servers.emplace(connection, std::move(found_server)).first->second;
   return nw_success;
 }
 
-nw_code primary_server(server_record& server) {
-  int64_t primary = 0;
+nw_code primary_server(const server_record*& server) {
   if (client_store() == nullptr) return nw_client_not_loaded;
-  if (!read_workstation_int("SELECT primary_connection FROM workstation WHERE id = 1", primary)) {
-    return nw_store_failure;
+  client_cache& cache = client_state().cache;
+  if (!cache.primary) {
+    int64_t primary = 0;
+    if (!read_workstation_int("SELECT primary_connection FROM workstation WHERE id = 1", primary)) {
+      return nw_store_failure;
+    }
+    cache.primary = static_cast<uint16_t>(primary);
   }
-  if (primary == 0) return nw_no_primary_connection;
-  const nw_code code = connection_server(static_cast<nw_connection>(primary), server);
+  if (*cache.primary == 0) return nw_no_primary_connection;
+  const nw_code code = connection_server(*cache.primary, server);
   return code == nw_invalid_connection ? nw_no_primary_connection : code;
 }
 
@@ -121,6 +136,7 @@ nw_code nw_init_client() {
   network_handle store = open_network(default_network_path(), error);
   if (!store) return nw_client_not_loaded;
   client_state().store = std::move(store);
+  client_reads reads;
   if (const nw_code code = client_fault({"client-init"}); code != 0) {
     nw_shutdown_client();
     return code;
@@ -179,6 +195,7 @@ nw_context NWDSCreateContext() {
   statement_use use(store_statement(store, "SELECT context FROM workstation WHERE id = 1"));
   if (!use || step(use.statement) != 1) return nds_context_creation;
   client_state().name_context = column_text(use.statement, 0);
+  client_state().cache.canonical_names.clear();
   client_state().context_open = true;
   return 0;
 }
@@ -187,6 +204,7 @@ nw_code NWDSFreeContext(nw_context context) {
   if (const nw_code code = check_context(context); code != 0) return code;
   client_state().context_open = false;
   client_state().name_context.clear();
+  client_state().cache.canonical_names.clear();
   return nw_success;
 }
 
@@ -207,14 +225,35 @@ nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
   std::string canonical;
   if (const nw_code code = nds_canonicalize_context(value, canonical); code != 0) return code;
   client_state().name_context = std::move(canonical);
+  client_state().cache.canonical_names.clear();
   return nw_success;
 }
 
 nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::string& canonical) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (const nw_code code = client_fault({"NWDSCanonicalizeName"}); code != 0) return code;
-  return nds_canonicalize(name, client_state().name_context, canonical);
+  if (faults_armed()) {
+    if (const nw_code code = client_fault({"NWDSCanonicalizeName"}); code != 0) return code;
+  }
+  return canonical_name(name, canonical);
+}
+
+nw_code canonical_name(std::string_view name, std::string& canonical) {
+  // Canonicalising is pure for a name context; the collector asks for the
+  // same few names over and over.
+  client_process_state& state = client_state();
+  auto& known = state.cache.canonical_names;
+  const std::string key(name);
+  auto found = known.find(key);
+  if (found != known.end()) {
+    canonical = found->second;
+    return nw_success;
+  }
+  const nw_code code = nds_canonicalize(name, state.name_context, canonical);
+  if (code != nw_success) return code;
+  if (known.size() >= canonical_names_kept) known.clear();
+  known.emplace(key, canonical);
+  return nw_success;
 }
 
 // ---- connections -------------------------------------------------------------------------------
@@ -238,13 +277,14 @@ nw_code nw_connection_by_name(std::string_view server_name, nw_connection& conne
 nw_code nw_get_primary_connection(nw_connection& connection) {
   client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
-  server_record server;
+  const server_record* server = nullptr;
   const nw_code located = primary_server(server);
-  if (const nw_code code = client_fault({"get-primary", located == 0 ? server.id : 0}); code != 0) {
+  if (const nw_code code = client_fault({"get-primary", located == 0 ? server->id : 0});
+      code != 0) {
     return code;
   }
   if (located != 0) return located;
-  connection = server.connection;
+  connection = server->connection;
   return nw_success;
 }
 
@@ -252,9 +292,9 @@ nw_code nw_set_primary_connection(nw_connection connection) {
   client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
-  server_record server;
+  const server_record* server = nullptr;
   const nw_code attached = connection_server(connection, server);
-  if (const nw_code code = client_fault({"set-primary", attached == 0 ? server.id : 0});
+  if (const nw_code code = client_fault({"set-primary", attached == 0 ? server->id : 0});
       code != 0) {
     return code;
   }
@@ -268,5 +308,7 @@ nw_code nw_set_primary_connection(nw_connection connection) {
     bind_int(use.statement, 1, connection);
     if (step(use.statement) != 0) return nw_store_failure;
   }
-  return transaction.commit() ? nw_success : nw_store_failure;
+  if (!transaction.commit()) return nw_store_failure;
+  cached_primary_changed(connection);
+  return nw_success;
 }

@@ -29,13 +29,55 @@ int find_emulated_object(network_store& store, std::string_view name, uint16_t t
   return row;
 }
 
+// Entries kept in the object and ID caches before they start over.
+constexpr size_t objects_kept = 16384;
+
+// A name's lookup to an ID through the cache: kind tells the lookups apart
+// ('N' NDS, 'B' bindery, 'E' the bindery emulation of an NDS server).
+template <typename Lookup>
+int cached_name_id(char kind, int64_t server, uint16_t type, std::string_view name, uint32_t& value,
+                   Lookup&& lookup) {
+  auto& ids = client_state().cache.ids;
+  std::string key(1, kind);
+  key += std::to_string(server);
+  key += '|';
+  key += std::to_string(type);
+  key += '|';
+  key += name;
+  auto known = ids.find(key);
+  if (known == ids.end()) {
+    cached_id result;
+    result.found = lookup(result.value);
+    if (result.found < 0) return -1;
+    if (ids.size() >= objects_kept) ids.clear();
+    known = ids.emplace(std::move(key), result).first;
+  }
+  value = known->second.value;
+  return known->second.found;
+}
+
 }  // namespace
+
+int cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object) {
+  auto& objects = client_state().cache.objects;
+  const uint64_t key = (static_cast<uint64_t>(server.id) << 32) | id;
+  auto known = objects.find(key);
+  if (known == objects.end()) {
+    cached_object found;
+    found.found = find_object_by_id(*client_store(), server.id, id, found.object);
+    if (found.found < 0) return -1;
+    if (objects.size() >= objects_kept) objects.clear();
+    known = objects.emplace(key, std::move(found)).first;
+  }
+  object = &known->second.object;
+  return known->second.found;
+}
 
 int object_id_exists(const server_record& server, uint32_t id) {
   if (id == supervisor_id_value) return 1;
   if (id == public_id_value) return server.bindery ? 0 : 1;
-  object_record object;
-  return find_object_by_id(*client_store(), server.id, id, object);
+  const object_record* object = nullptr;
+  return cached_object_by_id(server, id, object);
 }
 
 nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_object_id& id,
@@ -43,13 +85,15 @@ nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_o
   client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
   if (context != 0 || !client_state().context_open) return nds_invalid_context;
-  server_record server;
+  const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (const nw_code code = client_fault({"NWDSMapIDToName", server.id, {}, value}); code != 0) {
-    return code;
+  if (faults_armed()) {
+    if (const nw_code code = client_fault({"NWDSMapIDToName", server->id, {}, value}); code != 0) {
+      return code;
+    }
   }
-  if (server.bindery) return nds_no_such_entry;
+  if (server->bindery) return nds_no_such_entry;
   if (value == supervisor_id_value) {
     name = std::string(nds_supervisor_name);
     return nw_success;
@@ -58,11 +102,11 @@ nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_o
     name = std::string(nds_public_name);
     return nw_success;
   }
-  object_record object;
-  const int found = find_object_by_id(*client_store(), server.id, value, object);
+  const object_record* object = nullptr;
+  const int found = cached_object_by_id(*server, value, object);
   if (found < 0) return nw_store_failure;
-  if (found == 0 || object.server != 0) return nds_no_such_entry;
-  name = object.name;
+  if (found == 0 || object->server != 0) return nds_no_such_entry;
+  name = object->name;
   return nw_success;
 }
 
@@ -72,13 +116,13 @@ nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::strin
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   if (context != 0 || !client_state().context_open) return nds_invalid_context;
-  server_record server;
+  const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   std::string canonical;
-  const nw_code valid = nds_canonicalize(name, client_state().name_context, canonical);
+  const nw_code valid = canonical_name(name, canonical);
   uint32_t value = 0;
   int found = 0;
-  if (valid == 0 && !server.bindery) {
+  if (valid == 0 && !server->bindery) {
     if (canonical == nds_public_name) {
       value = public_id_value;
       found = 1;
@@ -86,16 +130,25 @@ nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::strin
       value = supervisor_id_value;
       found = 1;
     } else {
-      object_record object;
-      found = find_nds_object(*store, canonical, object);
-      if (found == 1) found = find_id_of_object(*store, server.id, object.id, value);
+      // Names match without regard to ASCII case, as the store compares them.
+      found = cached_name_id(
+          'N', server->id, 0, to_upper_ascii(canonical), value, [&](uint32_t& looked_up) {
+            object_record object;
+            int result = find_nds_object(*store, canonical, object);
+            if (result == 1) {
+              result = find_id_of_object(*store, server->id, object.id, looked_up);
+            }
+            return result;
+          });
     }
   }
   if (found < 0) return nw_store_failure;
-  const nw_code fault = client_fault({"NWDSMapNameToID",
-                                      server.id,
-                                      {},
-                                      found == 1 ? std::optional<uint32_t>(value) : std::nullopt});
+  const nw_code fault =
+      faults_armed() ? client_fault({"NWDSMapNameToID",
+                                     server->id,
+                                     {},
+                                     found == 1 ? std::optional<uint32_t>(value) : std::nullopt})
+                     : 0;
   if (fault != 0) return fault;
   if (valid != 0) return valid;
   if (found == 0) return nds_no_such_entry;
@@ -108,28 +161,33 @@ nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::s
   client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
-  server_record server;
+  const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (const nw_code code = client_fault({"NWGetObjectName", server.id, {}, value}); code != 0) {
-    return code;
+  if (faults_armed()) {
+    if (const nw_code code = client_fault({"NWGetObjectName", server->id, {}, value}); code != 0) {
+      return code;
+    }
   }
   if (value == supervisor_id_value) {
     name = "SUPERVISOR";
     type = delivered_type(1);
     return nw_success;
   }
-  object_record object;
-  const int found = find_object_by_id(*store, server.id, value, object);
+  const object_record* object = nullptr;
+  const int found = cached_object_by_id(*server, value, object);
   if (found < 0) return nw_store_failure;
   if (found == 0) return nw_no_such_object;
-  std::string bindery_name = object.server != 0 ? object.name : to_upper_ascii(object.leaf);
   // The emulation of an NDS server knows users and groups only.
-  if ((object.server == 0 && object.type == 0) || bindery_name.size() > max_bindery_name) {
-    return nw_no_such_object;
+  if (object->server == 0 && object->type == 0) return nw_no_such_object;
+  if (object->server != 0) {
+    if (object->name.size() > max_bindery_name) return nw_no_such_object;
+    name = object->name;
+  } else {
+    if (object->leaf.size() > max_bindery_name) return nw_no_such_object;
+    name = to_upper_ascii(object->leaf);
   }
-  name = std::move(bindery_name);
-  type = delivered_type(object.type);
+  type = delivered_type(object->type);
   return nw_success;
 }
 
@@ -138,7 +196,7 @@ nw_code nw_bindery_id_by_name(nw_connection connection, std::string_view name, u
   client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
-  server_record server;
+  const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const std::string upper = to_upper_ascii(name);
   uint32_t value = 0;
@@ -148,20 +206,28 @@ nw_code nw_bindery_id_by_name(nw_connection connection, std::string_view name, u
   } else if (upper == "SUPERVISOR" && type == 1) {
     value = supervisor_id_value;
     found = 1;
-  } else if (server.bindery) {
-    object_record object;
-    found = find_bindery_object(*store, server.id, upper, type, object);
-    if (found == 1) found = find_id_of_object(*store, server.id, object.id, value);
+  } else if (server->bindery) {
+    found = cached_name_id('B', server->id, type, upper, value, [&](uint32_t& looked_up) {
+      object_record object;
+      int result = find_bindery_object(*store, server->id, upper, type, object);
+      if (result == 1) result = find_id_of_object(*store, server->id, object.id, looked_up);
+      return result;
+    });
   } else {
-    int64_t object = 0;
-    found = find_emulated_object(*store, upper, type, object);
-    if (found == 1) found = find_id_of_object(*store, server.id, object, value);
+    found = cached_name_id('E', server->id, type, upper, value, [&](uint32_t& looked_up) {
+      int64_t object = 0;
+      int result = find_emulated_object(*store, upper, type, object);
+      if (result == 1) result = find_id_of_object(*store, server->id, object, looked_up);
+      return result;
+    });
   }
   if (found < 0) return nw_store_failure;
-  const nw_code fault = client_fault({"bindery-id-by-name",
-                                      server.id,
-                                      {},
-                                      found == 1 ? std::optional<uint32_t>(value) : std::nullopt});
+  const nw_code fault =
+      faults_armed() ? client_fault({"bindery-id-by-name",
+                                     server->id,
+                                     {},
+                                     found == 1 ? std::optional<uint32_t>(value) : std::nullopt})
+                     : 0;
   if (fault != 0) return fault;
   if (found == 0) return nw_no_such_object;
   id = id_bytes(value);
