@@ -30,6 +30,14 @@ constexpr auto escape_quiet_time = std::chrono::milliseconds(40);
 // About 54.9 ms a tick; rounded up so a wait never ends before its tick.
 constexpr int milliseconds_per_tick = 55;
 
+// A poll of the keyboard looks at the terminal (one system call) at most
+// this many times per interval of the coarse clock; later polls of the same
+// interval answer from the keys already read. A program that polls now and
+// then always looks; a walk that polls per item, hundreds of times a
+// millisecond, pays for a few looks per interval instead of one per item.
+constexpr long look_interval_ms = 1;
+constexpr int looks_per_interval = 4;
+
 enum class source_kind { unknown, script, piped, terminal };
 
 struct handler_entry {
@@ -50,6 +58,10 @@ struct keyboard_state {
   std::deque<uint16_t> terminal_keys;
   std::string terminal_tail;
   std::chrono::steady_clock::time_point tail_time;
+  // The polls' looks at the terminal: when the current interval began and
+  // how many looks it has had.
+  long look_interval_start_ms = 0;
+  int looks_in_interval = 0;
   handler_entry* handlers = nullptr;
 };
 
@@ -171,6 +183,26 @@ void decode_terminal_tail() {
   state.terminal_keys.insert(state.terminal_keys.end(), keys.begin(), keys.end());
 }
 
+// The coarse monotonic clock in milliseconds: read through the vDSO, no
+// system call, so a poll per item can afford it.
+long coarse_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Whether a poll may look at the terminal now; counts the look.
+bool poll_may_look() {
+  const long now = coarse_ms();
+  if (now - state.look_interval_start_ms >= look_interval_ms) {
+    state.look_interval_start_ms = now;
+    state.looks_in_interval = 0;
+  }
+  if (state.looks_in_interval >= looks_per_interval) return false;
+  ++state.looks_in_interval;
+  return true;
+}
+
 // Reads and decodes what the terminal sent, unless decoded keys still wait.
 void refill_terminal_keys() {
   if (!state.terminal_keys.empty()) return;
@@ -267,7 +299,14 @@ uint16_t read_raw_key() {
   return next_key(false);
 }
 
-int key_waiting() {
+namespace {
+
+// Whether a key can be read without waiting. A throttled poll looks at a
+// terminal only as poll_may_look allows; a pending abort, decoded keys, an
+// undecoded tail (a lone ESC settling) and the end of input answer at once.
+// Scripted and piped input are never throttled: every byte is there for the
+// next poll.
+int keys_ready(bool throttled) {
   // The collector polls once per item: output left undrawn by the renderer's
   // pacing reaches the screen here, even when nothing more is printed.
   console_draw_if_due();
@@ -275,6 +314,9 @@ int key_waiting() {
   choose_source();
   switch (state.source) {
     case source_kind::terminal:
+      if (throttled && state.terminal_keys.empty() && state.terminal_tail.empty() &&
+          !state.input_ended && !poll_may_look())
+        return 0;
       refill_terminal_keys();
       return !state.terminal_keys.empty() || state.input_ended ? 1 : 0;
     case source_kind::piped:
@@ -283,6 +325,12 @@ int key_waiting() {
     default:
       return 1;
   }
+}
+
+}  // namespace
+
+int key_waiting() {
+  return keys_ready(true);
 }
 
 bool keyboard_input_ended() {
@@ -338,7 +386,8 @@ int wait_key(int16_t ticks) {
   discard_typed_ahead();
   bool flushed = false;
   for (;;) {
-    if (key_waiting()) return read_key() & 0xFF;
+    // Woken by input: look at once, whatever the polls' pacing.
+    if (keys_ready(false)) return read_key() & 0xFF;
     const auto passed = static_cast<int64_t>(clock_ticks() - start);
     if (passed >= ticks) return -1;
     if (!flushed) {
@@ -378,6 +427,7 @@ void forget_keys() {
   state.input_ended = false;
   state.terminal_keys.clear();
   state.terminal_tail.clear();
+  state.looks_in_interval = 0;
   if (abort_pending) {
     abort_pending = 0;
     terminal_abort_taken();

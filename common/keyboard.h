@@ -29,7 +29,11 @@ constexpr uint16_t key_backspace = 0x0E08;
 uint16_t read_key();
 
 // 1 when a key can be read without waiting, else 0. Draws the screen first
-// when a draw is due (console_draw_if_due).
+// when a draw is due (console_draw_if_due). Cheap enough for every item of a
+// walk: a terminal is looked at (one system call) only a few times per
+// millisecond, the other calls answer from the keys already read, so a typed
+// key is seen within a few milliseconds; an abort request, scripted and
+// piped keys are seen at the very next call.
 int key_waiting();
 
 // The next key word straight from the keyboard, without handlers (the page

@@ -505,4 +505,40 @@ TEST_F(PseudoTerminal, PollKeyKeepsTypedAheadKeys) {
   EXPECT_EQ(poll_key(), -1);
 }
 
+// A walk polls per item, far more often than the terminal is looked at:
+// polls between looks answer from what was already read, and a key typed
+// during such a run of polls is still delivered, whole and once.
+TEST_F(PseudoTerminal, KeyTypedDuringRapidPollsIsDelivered) {
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(poll_key(), -1);
+  ASSERT_TRUE(type("xy"));
+  int key = -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (key == -1 && std::chrono::steady_clock::now() < give_up) key = poll_key();
+  EXPECT_EQ(key, 'x');
+  // Read together with x: there at the very next poll, look or no look.
+  EXPECT_EQ(poll_key(), 'y');
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(poll_key(), -1);
+}
+
+TEST_F(PseudoTerminal, AbortIsSeenAtTheNextPollBetweenLooks) {
+  keyboard_take_abort_signals();
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(key_waiting(), 0);
+  raise(SIGINT);
+  EXPECT_EQ(key_waiting(), 1);
+  EXPECT_EQ(poll_key(), 27);
+  EXPECT_FALSE(abort_requested());
+}
+
+// A lone ESC waits for the quiet that tells it from a sequence; the polls
+// keep looking at it while it settles and then deliver it.
+TEST_F(PseudoTerminal, LoneEscTypedDuringRapidPollsIsDelivered) {
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(poll_key(), -1);
+  ASSERT_TRUE(type("\x1b"));
+  int key = -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (key == -1 && std::chrono::steady_clock::now() < give_up) key = poll_key();
+  EXPECT_EQ(key, 27);
+  EXPECT_EQ(poll_key(), -1);
+}
+
 }  // namespace
