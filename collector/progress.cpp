@@ -17,15 +17,22 @@ long now_ms() {
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The progress line in one text: the two pieces have the same colour, so
+// together they make the same cells as one after the other.
+int format_progress(const collector_run& run, char (&text)[96]) {
+  return std::snprintf(text, sizeof text, "\rDirectories scanned: %5ld     Files scanned: %5ld ",
+                       static_cast<long>(run.counters.dirs_scanned),
+                       static_cast<long>(run.counters.progress_files));
+}
+
+int progress_colour(const collector_run& run) {
+  return run.counters.object_assignments != 0 ? 10 : 7;
+}
+
 void write_progress(collector_run& run) {
-  const int colour = run.counters.object_assignments != 0 ? 10 : 7;
   char text[96];
-  int n = std::snprintf(text, sizeof text, "\rDirectories scanned: %5ld     ",
-                        static_cast<long>(run.counters.dirs_scanned));
-  show(run, std::string_view(text, static_cast<std::size_t>(n)), colour);
-  n = std::snprintf(text, sizeof text, "Files scanned: %5ld ",
-                    static_cast<long>(run.counters.progress_files));
-  show(run, std::string_view(text, static_cast<std::size_t>(n)), colour);
+  const int n = format_progress(run, text);
+  show(run, std::string_view(text, static_cast<std::size_t>(n)), progress_colour(run));
   run.progress.pending = false;
 }
 
@@ -33,7 +40,12 @@ void write_progress(collector_run& run) {
 
 void show_progress(collector_run& run) {
   if (console_on_screen()) {
-    write_progress(run);
+    // Rewritten per item: the console keeps only the latest line and puts
+    // it on the screen when a draw is due or other output comes.
+    char text[96];
+    const int n = format_progress(run, text);
+    page_print_latest(std::string_view(text, static_cast<std::size_t>(n)), progress_colour(run),
+                      &run.paging_line_count, &run.paging_enabled);
     return;
   }
   // A redirected run of a million items stays a readable log.

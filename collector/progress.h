@@ -5,7 +5,8 @@
 
 // "\rDirectories scanned: %5ld     Files scanned: %5ld ", in colour 10 once
 // an assignment of SearchName was found, else 7. On the screen every call
-// updates it (the renderer limits the drawing); in plain output it is
+// updates it, as the console's latest deferred text (only the newest line
+// reaches the screen, at the renderer's pace); in plain output it is
 // written at most about once a second, so a redirected run of a million
 // items stays a readable log.
 void show_progress(collector_run& run);

@@ -67,6 +67,16 @@ bool exit_hook_registered = false;
 std::string* drawing_sink = nullptr;
 long (*test_clock)() = nullptr;
 
+// The latest deferred text (page_print_latest) not yet on the model, with
+// the attribute it is written in. Its capacity stays, so a text rewritten
+// per item costs a copy of a few dozen bytes.
+struct deferred_text {
+  bool pending = false;
+  std::string text;
+  uint8_t attribute = 0x07;
+};
+deferred_text deferred;
+
 // --- the model -------------------------------------------------------------
 
 void fill_screen(uint8_t attribute) {
@@ -112,7 +122,10 @@ long now_ms() {
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+void settle_deferred();
+
 void draw() {
+  settle_deferred();
   last_draw_ms = now_ms();
   model_changed = false;
   if (simulated_screen && drawing_sink == nullptr) {
@@ -268,6 +281,53 @@ void printf_run(const char* text, size_t length) {
   output_run(text, length, output_rules::console);
 }
 
+// Writes the pending deferred text onto the model, in its own attribute, as
+// the console would have written it when it was asked for. Every reader and
+// writer of the model calls this first, so nothing can tell the deferral.
+void settle_deferred() {
+  if (!deferred.pending) return;
+  deferred.pending = false;
+  const uint8_t current = text_attribute;
+  text_attribute = deferred.attribute;
+  printf_run(deferred.text.data(), deferred.text.size());
+  text_attribute = current;
+  model_changed = true;
+}
+
+// Whether text, written at start_column by the console rules, stays on its
+// row: only characters, carriage return and backspace, and no wrap. Gives
+// the highest column it writes (-1 when none).
+bool stays_on_row(std::string_view text, int start_column, int& highest) {
+  int column = start_column;
+  highest = -1;
+  for (char ch : text) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      if (column > 0) --column;
+    } else if (c < 0x20) {
+      return false;
+    } else {
+      if (column > highest) highest = column;
+      if (++column >= screen_columns) return false;
+    }
+  }
+  return true;
+}
+
+// Whether writing next right after the pending deferred text leaves the
+// model exactly as next alone would: next starts at column 0 of the same row
+// and, since from column 0 the columns it writes are contiguous, covers
+// every cell the pending text writes; neither moves to another row.
+bool replaces_deferred(std::string_view next) {
+  if (next.empty() || next.front() != '\r') return false;
+  int highest_pending = 0;
+  int highest_next = 0;
+  return stays_on_row(deferred.text, cursor_column, highest_pending) &&
+         stays_on_row(next, 0, highest_next) && highest_next >= highest_pending;
+}
+
 }  // namespace
 
 uint8_t colour_attribute(int colour) {
@@ -275,6 +335,7 @@ uint8_t colour_attribute(int colour) {
 }
 
 void console_set_debug(bool debug_flag) {
+  settle_deferred();
   debug_mode = debug_flag;
 }
 
@@ -283,6 +344,7 @@ bool console_debug() {
 }
 
 int16_t console_printf(const char* format, ...) {
+  settle_deferred();
   va_list arguments;
   va_start(arguments, format);
   int16_t count = 0;
@@ -329,6 +391,7 @@ int16_t console_printf(const char* format, ...) {
 
 int page_print(std::string_view text, int colour, int16_t* paging_line_count,
                int16_t* paging_enabled) {
+  settle_deferred();
   text_attribute = colour_attribute(colour);
   if (debug_mode) {
     plain_write(text);
@@ -366,7 +429,25 @@ int page_print(std::string_view text, int colour, int16_t* paging_line_count,
   return 0;
 }
 
+int page_print_latest(std::string_view text, int colour, int16_t* paging_line_count,
+                      int16_t* paging_enabled) {
+  size_t end = text.find('\0');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  // Line feeds page and a bell sounds at once: such texts are written now,
+  // as is everything in plain and debug mode.
+  if (!screen_active || debug_mode || text.find_first_of("\n\a") != std::string_view::npos)
+    return page_print(text, colour, paging_line_count, paging_enabled);
+  text_attribute = colour_attribute(colour);
+  if (deferred.pending && !replaces_deferred(text)) settle_deferred();
+  deferred.text.assign(text);
+  deferred.attribute = text_attribute;
+  deferred.pending = true;
+  if (draw_due()) draw();
+  return 0;
+}
+
 void screen_control(int step) {
+  settle_deferred();
   if (step == 1) {
     if (debug_mode) return;
     text_attribute = screen_attribute;
@@ -382,6 +463,7 @@ void screen_control(int step) {
 }
 
 void clear_screen() {
+  settle_deferred();
   fill_screen(cells[cursor_row][cursor_column].attribute);
   cursor_row = 0;
   cursor_column = 0;
@@ -390,6 +472,7 @@ void clear_screen() {
 }
 
 void plain_write(std::string_view text) {
+  settle_deferred();
   output_run(text.data(), text.size(), output_rules::plain);
   output_done();
 }
@@ -424,10 +507,11 @@ void put_dos_char(int c) {
 }
 
 void console_draw_if_due() {
-  if (screen_active && model_changed && draw_due()) draw();
+  if (screen_active && (model_changed || deferred.pending) && draw_due()) draw();
 }
 
 void console_flush() {
+  settle_deferred();
   if (screen_active)
     draw();
   else if (!capture_sink)
@@ -439,20 +523,24 @@ bool console_on_screen() {
 }
 
 console_cell console_cell_at(int row, int column) {
+  settle_deferred();
   if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns)
     return {fill_character, 0};
   return cells[row][column];
 }
 
 int console_cursor_row() {
+  settle_deferred();
   return cursor_row;
 }
 
 int console_cursor_column() {
+  settle_deferred();
   return cursor_column;
 }
 
 void console_set_cursor(int row, int column) {
+  settle_deferred();
   cursor_row = row < 0 ? 0 : row >= screen_rows ? screen_rows - 1 : row;
   cursor_column = column < 0 ? 0 : column >= screen_columns ? screen_columns - 1 : column;
   output_done();
@@ -460,6 +548,7 @@ void console_set_cursor(int row, int column) {
 
 void console_reset() {
   if (screen_active) end_screen_session();
+  deferred.pending = false;
   simulated_screen = false;
   fill_screen(0x07);
   cursor_row = 0;

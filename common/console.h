@@ -52,6 +52,20 @@ int16_t console_printf(const char* format, ...);
 int page_print(std::string_view text, int colour, int16_t* paging_line_count,
                int16_t* paging_enabled);
 
+// page_print for a text rewritten over and over, such as a progress line
+// written per item. On the screen only the latest such text is kept and it
+// is written onto the model when a draw is due, or before anything else
+// reads or writes the model (any output, the cursor, a key wait, a flush,
+// screen_control, the end of the program); the screen is at every moment it
+// is drawn or read exactly what writing every text at once would have made
+// it. A text that would not simply overwrite the pending one (it does not
+// start with '\r', or either of them leaves its row) first puts the pending
+// one on the model. Texts with a line feed or a bell, and everything in
+// plain or debug mode, are written at once by page_print. Returns what
+// page_print would.
+int page_print_latest(std::string_view text, int colour, int16_t* paging_line_count,
+                      int16_t* paging_enabled);
+
 // Step 1 starts the screen (all cells white on blue, text_attribute 0x1F;
 // nothing in debug mode), step 2 ends it (real cursor to row 24, column 1;
 // the terminal is handed back). Other values do nothing.

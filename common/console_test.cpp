@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -500,6 +501,200 @@ TEST_F(console, debug_mode_writes_the_same_plain_bytes) {
   put_dos_char(7);
   screen_control(2);
   EXPECT_EQ(captured, "tick\rx\ty\n");
+}
+
+// --- deferred texts ------------------------------------------------------------
+
+// One step of a screen session: a text rewritten in place (through
+// page_print_latest, or page_print to compare), other output, or something
+// that must show the screen as it is.
+enum class step_kind { latest, printf, plain, cursor, clock, poll, key_wait, flush, end };
+struct screen_step {
+  step_kind kind;
+  std::string text = {};
+  int value = 0;  // colour, cursor column or clock milliseconds
+};
+
+// Everything the session shows: the drawing after each step, then the
+// model's cells, cursor and text attribute at its end.
+std::vector<std::string> run_session(const std::vector<screen_step>& steps, bool deferred) {
+  console_reset();
+  std::string sink;
+  console_capture(&sink);
+  std::string drawing;
+  console_use_clock(fake_clock);
+  console_capture_drawing(&drawing);
+  fake_now_ms = 1000;
+  console_simulate_screen(true);
+  keyboard_use_script("");
+  screen_control(1);
+  std::vector<std::string> shown;
+  int16_t count = 0, paging = 1;
+  for (const screen_step& step : steps) {
+    switch (step.kind) {
+      case step_kind::latest:
+        if (deferred)
+          page_print_latest(step.text, step.value, &count, &paging);
+        else
+          page_print(step.text, step.value, &count, &paging);
+        break;
+      case step_kind::printf:
+        console_printf("%s", step.text.c_str());
+        break;
+      case step_kind::plain:
+        plain_write(step.text);
+        break;
+      case step_kind::cursor:
+        console_set_cursor(3, step.value);
+        break;
+      case step_kind::clock:
+        fake_now_ms = step.value;
+        break;
+      case step_kind::poll:
+        key_waiting();
+        break;
+      case step_kind::key_wait: {
+        // A keyboard with no key yet: the wait draws, then times out.
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        const int saved = dup(STDIN_FILENO);
+        dup2(fds[0], STDIN_FILENO);
+        keyboard_use_stdin();
+        EXPECT_EQ(wait_key(1), -1);
+        dup2(saved, STDIN_FILENO);
+        close(saved);
+        close(fds[0]);
+        close(fds[1]);
+        keyboard_use_script("");
+        break;
+      }
+      case step_kind::flush:
+        console_flush();
+        break;
+      case step_kind::end:
+        screen_control(2);
+        break;
+    }
+    shown.push_back(drawing);
+  }
+  std::string model;
+  for (int row = 0; row < screen_rows; ++row)
+    for (int column = 0; column < screen_columns; ++column) {
+      const console_cell cell = console_cell_at(row, column);
+      model += static_cast<char>(cell.character);
+      model += static_cast<char>(cell.attribute);
+    }
+  model += std::to_string(console_cursor_row()) + "," + std::to_string(console_cursor_column()) +
+           "," + std::to_string(text_attribute);
+  shown.push_back(model);
+  console_capture_drawing(nullptr);
+  console_capture(nullptr);
+  return shown;
+}
+
+// The progress line of a walk at a given count.
+std::string progress_at(int directories, int files) {
+  char line[96];
+  std::snprintf(line, sizeof line, "\rDirectories scanned: %5d     Files scanned: %5d ",
+                directories, files);
+  return line;
+}
+
+std::vector<screen_step> progress_run(int from, int to, int colour) {
+  std::vector<screen_step> steps;
+  for (int n = from; n < to; ++n)
+    steps.push_back({step_kind::latest, progress_at(n, n * 3), colour});
+  return steps;
+}
+
+std::vector<screen_step> joined(std::vector<std::vector<screen_step>> parts) {
+  std::vector<screen_step> all;
+  for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct deferral_case {
+  const char* name;
+  std::vector<screen_step> steps;
+};
+
+TEST_F(console, a_deferred_text_shows_exactly_what_writing_it_each_time_shows) {
+  const std::vector<deferral_case> cases = {
+      {"drawn when a poll finds a draw due",
+       joined({progress_run(0, 500, 7),
+               {{step_kind::poll}, {step_kind::clock, "", 1040}},
+               progress_run(500, 600, 10),
+               {{step_kind::poll}, {step_kind::clock, "", 1100}},
+               {{step_kind::poll}}})},
+      {"drawn when the text itself finds a draw due", joined({progress_run(0, 10, 7),
+                                                              {{step_kind::clock, "", 1040}},
+                                                              progress_run(10, 11, 7),
+                                                              progress_run(11, 20, 10)})},
+      {"other output comes after it", joined({progress_run(0, 50, 10),
+                                              {{step_kind::printf, "\nDone.\n"}},
+                                              progress_run(50, 51, 7),
+                                              {{step_kind::plain, "x"}},
+                                              progress_run(51, 52, 7),
+                                              {{step_kind::flush}}})},
+      {"console output in the colour the text set",
+       joined({progress_run(0, 5, 10), {{step_kind::printf, "after"}, {step_kind::flush}}})},
+      {"a cursor move after it", joined({progress_run(0, 5, 7),
+                                         {{step_kind::cursor, "", 60}},
+                                         progress_run(5, 9, 10),
+                                         {{step_kind::flush}}})},
+      {"a key wait draws it", joined({progress_run(0, 30, 7), {{step_kind::key_wait}}})},
+      {"the end of the screen draws it", joined({progress_run(0, 30, 10), {{step_kind::end}}})},
+      {"a shorter text leaves the longer one's tail",
+       {{step_kind::latest, "\rDirectories scanned: 12345678", 7},
+        {step_kind::latest, "\rDone", 10},
+        {step_kind::flush}}},
+      {"a text without a carriage return goes on after the pending one",
+       {{step_kind::latest, "\rabc", 7}, {step_kind::latest, "def", 10}, {step_kind::flush}}},
+      {"texts that wrap or scroll",
+       {{step_kind::cursor, "", 70},
+        {step_kind::latest,
+         "\r0123456789012345678901234567890123456789012345678901234567890123456789"
+         "0123456789",
+         7},
+        {step_kind::latest, "\rnext", 10},
+        {step_kind::latest, "\ttab\b\f", 10},
+        {step_kind::latest, "\rlast", 7},
+        {step_kind::flush}}},
+      {"line feeds and a bell are written at once",
+       {{step_kind::latest, "\rone\n", 7}, {step_kind::latest, "\rtwo\a", 10}, {step_kind::flush}}},
+  };
+  for (const deferral_case& c : cases) {
+    const std::vector<std::string> written = run_session(c.steps, false);
+    const std::vector<std::string> deferred = run_session(c.steps, true);
+    ASSERT_EQ(written.size(), deferred.size()) << c.name;
+    for (size_t i = 0; i < written.size(); ++i)
+      EXPECT_EQ(deferred[i], written[i]) << c.name << ", after step " << i;
+  }
+}
+
+TEST_F(console, the_latest_progress_line_and_the_output_after_it_land_in_place) {
+  console_use_clock(fake_clock);
+  fake_now_ms = 1000;
+  start_screen("");
+  int16_t count = 0, paging = 1;
+  for (int n = 1; n <= 200; ++n)
+    EXPECT_EQ(page_print_latest(progress_at(n, 2 * n), n < 100 ? 7 : 10, &count, &paging), 0);
+  page_print("\nend\n", 7, &count, &paging);
+  EXPECT_EQ(row_text(0, 0, 53), "Directories scanned:   200     Files scanned:   400  ");
+  EXPECT_EQ(console_cell_at(0, 0).attribute, 0x1A);
+  EXPECT_EQ(console_cell_at(0, 51).attribute, 0x1A);
+  EXPECT_EQ(console_cell_at(0, 52).attribute, 0x1F);
+  EXPECT_EQ(row_text(1, 0, 3), "end");
+  EXPECT_EQ(count, 2);
+  expect_cursor(2, 0);
+}
+
+TEST_F(console, a_deferred_text_in_plain_mode_is_written_at_once) {
+  int16_t count = 0, paging = 1;
+  page_print_latest("\rDirectories scanned:     1", 10, &count, &paging);
+  EXPECT_EQ(captured, "\rDirectories scanned:     1");
+  page_print_latest("\rDirectories scanned:     2", 10, &count, &paging);
+  EXPECT_EQ(captured, "\rDirectories scanned:     1\rDirectories scanned:     2");
 }
 
 }  // namespace
