@@ -2,6 +2,7 @@
 // transactions. See storage.h.
 #include "storage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -80,18 +81,54 @@ store_open_error check_header(const std::string& path, std::string& error) {
   return store_open_error::none;
 }
 
+bool set_connection_pragmas(network_store& store) {
+  sqlite3_busy_timeout(store.db, busy_timeout_ms);
+  return store_exec(store, "PRAGMA foreign_keys = ON") &&
+         store_exec(store, "PRAGMA synchronous = NORMAL") &&
+         store_exec(store, "PRAGMA cache_size = -16384");
+}
+
 // Checkpoints come every 10,000 pages of log (about 40 MB) instead of
 // SQLite's 1,000: each one waits for the log and then the file to reach the
 // disk, and fewer, larger ones wait less in all and write a page changed
 // many times once. Commits stay unsynced between checkpoints (synchronous
 // NORMAL): a killed program loses nothing, an operating-system crash may
-// lose the changes since the last checkpoint.
-bool set_connection_pragmas(network_store& store) {
-  sqlite3_busy_timeout(store.db, busy_timeout_ms);
-  return store_exec(store, "PRAGMA foreign_keys = ON") &&
-         store_exec(store, "PRAGMA synchronous = NORMAL") &&
-         store_exec(store, "PRAGMA cache_size = -16384") &&
-         store_exec(store, "PRAGMA wal_autocheckpoint = 10000");
+// lose the changes since the last checkpoint. Every 1,024 pages the log's
+// writing to the disk is started (not waited for), so the checkpoint's wait
+// for the log is short: the disk works while the program goes on.
+constexpr int checkpoint_pages = 10000;
+constexpr int writeback_pages = 1024;
+
+void start_log_writeback(network_store& store) {
+  const std::string log = store.path + "-wal";
+  struct stat named;
+  struct stat opened;
+  if (store.log_descriptor >= 0 &&
+      (::stat(log.c_str(), &named) != 0 || ::fstat(store.log_descriptor, &opened) != 0 ||
+       named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
+    ::close(store.log_descriptor);  // the log was removed or made anew since
+    store.log_descriptor = -1;
+  }
+  if (store.log_descriptor < 0) store.log_descriptor = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (store.log_descriptor >= 0) {
+    ::sync_file_range(store.log_descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+}
+
+// SQLite's hook after each commit, in place of its own checkpointing one.
+int after_commit_to_log(void* data, sqlite3* db, const char* name, int pages) {
+  auto* store = static_cast<network_store*>(data);
+  if (pages >= checkpoint_pages) {
+    sqlite3_wal_checkpoint(db, name);  // as SQLite's own hook does
+    store->log_pages_started = 0;
+    return SQLITE_OK;
+  }
+  if (pages < store->log_pages_started) store->log_pages_started = 0;  // the log restarted
+  if (pages - store->log_pages_started >= writeback_pages) {
+    start_log_writeback(*store);
+    store->log_pages_started = pages;
+  }
+  return SQLITE_OK;
 }
 
 std::string one_line(std::string text) {
@@ -226,6 +263,8 @@ network_store::~network_store() {
   statements.clear();
   if (db != nullptr) sqlite3_close_v2(db);
   db = nullptr;
+  if (log_descriptor >= 0) ::close(log_descriptor);
+  log_descriptor = -1;
   if (!install_path.empty()) {
     // A new network that was never installed: nothing of it may remain.
     std::remove(path.c_str());
@@ -289,6 +328,7 @@ network_handle open_network(std::string_view path_view, std::string& error,
     return nullptr;
   }
   sqlite3_commit_hook(store->db, count_commit, store.get());
+  sqlite3_wal_hook(store->db, after_commit_to_log, store.get());
   return store;
 }
 
@@ -326,6 +366,7 @@ network_handle create_network(std::string_view path_view, bool replace, std::str
     return nullptr;
   }
   sqlite3_commit_hook(store->db, count_commit, store.get());
+  sqlite3_wal_hook(store->db, after_commit_to_log, store.get());
   return store;
 }
 

@@ -56,6 +56,10 @@ struct network_store {
   // this connection's data can tell its own changes (which do not move
   // data_version) from none.
   uint64_t commit_count = 0;
+  // The log (the -wal file) as opened to start its writing to the disk
+  // early, and its size in pages when that was last started.
+  int log_descriptor = -1;
+  int log_pages_started = 0;
   // Bumped whenever a transaction of this connection rolls back, so caches
   // built from data of this connection know to forget it.
   uint64_t rollback_count = 0;

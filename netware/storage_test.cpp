@@ -1,6 +1,7 @@
 #include "storage.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -130,6 +131,29 @@ TEST(StoreOpen, ANetworkCutShortIsRefused) {
     EXPECT_FALSE(open_network(file, error));
     EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
   }
+}
+
+// ---- the log -------------------------------------------------------------------------
+
+TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
+  temp_folder folder;
+  const std::string path = folder / "net.db";
+  network_handle network = make_network(path);
+  ASSERT_TRUE(network);
+  ADMIN_OK(admin_add_server(*network, "FS1", false));
+  ADMIN_OK(admin_add_volume(*network, "FS1", "SYS", true));
+  // Thousands of changes, each its own transaction of a few pages: far
+  // more log than one checkpoint interval (10,000 pages) holds.
+  const std::string name(200, 'n');
+  for (int i = 0; i < 6000; ++i) {
+    ADMIN_OK(admin_make_file(*network, "FS1", "SYS:" + name + std::to_string(i), {}));
+  }
+  struct stat log;
+  ASSERT_EQ(::stat((path + "-wal").c_str(), &log), 0);
+  EXPECT_LT(log.st_size, 12000 * (4096 + 24));
+  std::vector<server_view> servers;
+  ADMIN_OK(admin_list_servers(*network, servers));
+  EXPECT_EQ(servers.size(), 1u);
 }
 
 // ---- the read snapshot --------------------------------------------------------------
