@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "schema.h"
+#include "storage_vfs.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ network_handle open_network(std::string_view path_view, std::string& error,
   network_handle store(new network_store);
   store->path = path;
   if (sqlite3_open_v2(path.c_str(), &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+                      network_vfs_name()) != SQLITE_OK) {
     error = "network file " + path + " cannot be opened: " + store_error(*store);
     if (kind != nullptr) *kind = store_open_error::io;
     return nullptr;
@@ -350,7 +351,7 @@ network_handle create_network(std::string_view path_view, bool replace, std::str
   store->replace_existing = replace;
   if (sqlite3_open_v2(temporary.c_str(), &store->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+                      network_vfs_name()) != SQLITE_OK) {
     error = "network file " + path + " cannot be created: " + store_error(*store);
     return nullptr;
   }
