@@ -551,6 +551,23 @@ uint64_t store_commit_epoch() {
 }
 
 store_transaction::store_transaction(network_store& s) : store(s) {
+  // A held read transaction goes on to writing when nobody wrote since it
+  // began: no lock is given up and taken again. The statement writes
+  // nothing; it only takes the write lock (at once or not at all, so with
+  // another writer at work, or the view overtaken, the change starts
+  // afresh below and waits its turn).
+  static const char* const take_write_lock =
+      "UPDATE workstation SET country_code = country_code WHERE 0";
+  if (store.snapshot_open && sqlite3_get_autocommit(store.db) == 0) {
+    store.snapshot_open = store.snapshot_held = false;
+    if (run_cached(store, take_write_lock)) {
+      outermost = true;
+      active = true;
+      store.transaction_started = steady_now_ns();
+      return;
+    }
+    store.snapshot_open = true;  // still reading: ended below
+  }
   store_end_read(store);
   outermost = sqlite3_get_autocommit(store.db) != 0;
   if (outermost) store.transaction_started = steady_now_ns();

@@ -266,6 +266,46 @@ TEST_F(snapshot, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
   EXPECT_NE(told.data_version, after.data_version);
 }
 
+// A change made while a view is held: written from the view when nobody
+// wrote since it began, from the file as it is now when somebody did.
+TEST_F(snapshot, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
+  int servers = 0;
+  for (const bool overtaken : {false, true}) {
+    SCOPED_TRACE(overtaken);
+    ASSERT_TRUE(store_hold_snapshot(*reader_, 0).fresh);
+    ASSERT_TRUE(reader_->snapshot_open);
+    if (overtaken) {
+      change_through_writer();
+      ++servers;
+    }
+    const int country = overtaken ? 33 : 44;
+    {
+      store_transaction transaction(*reader_);
+      ASSERT_TRUE(transaction.ok());
+      EXPECT_FALSE(reader_->snapshot_open);
+      // What the change reads is the latest file, the writer's change too.
+      statement_use use(store_statement(*reader_, "SELECT count(*) FROM server"));
+      ASSERT_EQ(step(use.statement), 1);
+      EXPECT_EQ(column_int(use.statement, 0), servers);
+      const std::string sql = "UPDATE workstation SET country_code = " + std::to_string(country);
+      ASSERT_TRUE(store_exec(*reader_, sql.c_str()));
+    }
+    {
+      store_transaction transaction(*reader_);
+      ASSERT_TRUE(transaction.ok());
+      const std::string sql = "UPDATE workstation SET country_code = " + std::to_string(country);
+      ASSERT_TRUE(store_exec(*reader_, sql.c_str()));
+      ASSERT_TRUE(transaction.commit());
+    }
+    // Durable for another connection, and the writer is not kept waiting.
+    workstation_view workstation;
+    ADMIN_OK(admin_read_workstation(*writer_, workstation));
+    EXPECT_EQ(workstation.country_code, country);
+    change_through_writer();
+    ++servers;
+  }
+}
+
 TEST_F(snapshot, ReadsInsideATransactionOfItsOwnStayInIt) {
   ADMIN_OK(admin_begin(*reader_));
   const store_snapshot inside = store_hold_snapshot(*reader_, long_ago);
