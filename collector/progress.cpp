@@ -3,7 +3,8 @@
 
 #include <time.h>
 
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "console.h"
 
@@ -17,12 +18,40 @@ long now_ms() {
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Appends a count as "%5ld" does: right-aligned in five columns, wider
+// when it has more digits. Written by hand: the line is built per item.
+char* append_count(char* out, long value) {
+  char digits[24];
+  int n = 0;
+  const bool negative = value < 0;
+  unsigned long magnitude =
+      negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[n++] = '-';
+  for (int pad = 5 - n; pad > 0; --pad) *out++ = ' ';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+char* append_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 // The progress line in one text: the two pieces have the same colour, so
-// together they make the same cells as one after the other.
+// together they make the same cells as one after the other:
+// "\rDirectories scanned: %5ld     " then "Files scanned: %5ld ".
 int format_progress(const collector_run& run, char (&text)[96]) {
-  return std::snprintf(text, sizeof text, "\rDirectories scanned: %5ld     Files scanned: %5ld ",
-                       static_cast<long>(run.counters.dirs_scanned),
-                       static_cast<long>(run.counters.progress_files));
+  char* out = text;
+  out = append_text(out, "\rDirectories scanned: ");
+  out = append_count(out, static_cast<long>(run.counters.dirs_scanned));
+  out = append_text(out, "     Files scanned: ");
+  out = append_count(out, static_cast<long>(run.counters.progress_files));
+  *out++ = ' ';
+  return static_cast<int>(out - text);
 }
 
 int progress_colour(const collector_run& run) {

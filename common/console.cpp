@@ -74,6 +74,10 @@ struct deferred_text {
   bool pending = false;
   std::string text;
   uint8_t attribute = 0x07;
+  // Written from the cursor where it waits: whether it stays on its row,
+  // and the highest column it writes.
+  bool on_row = false;
+  int highest = -1;
 };
 deferred_text deferred;
 
@@ -294,38 +298,54 @@ void settle_deferred() {
   model_changed = true;
 }
 
-// Whether text, written at start_column by the console rules, stays on its
-// row: only characters, carriage return and backspace, and no wrap. Gives
-// the highest column it writes (-1 when none).
-bool stays_on_row(std::string_view text, int start_column, int& highest) {
+// What page_print_latest needs to know of a text, found in one pass: where
+// a NUL ends it, whether it holds a line feed or a bell (then it is written
+// at once), and whether, written from start_column by the console rules, it
+// stays on its row (only characters, carriage return and backspace, no
+// wrap), with the highest column it writes (-1 when none).
+struct latest_shape {
+  size_t length = 0;
+  bool immediate = false;
+  bool on_row = true;
+  int highest = -1;
+};
+
+latest_shape shape_of(std::string_view text, int start_column) {
+  latest_shape shape;
+  shape.length = text.size();
   int column = start_column;
-  highest = -1;
-  for (char ch : text) {
-    const auto c = static_cast<uint8_t>(ch);
-    if (c == '\r') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c >= 0x20) {
+      if (shape.on_row) {
+        if (column > shape.highest) shape.highest = column;
+        if (++column >= screen_columns) shape.on_row = false;
+      }
+    } else if (c == 0) {
+      shape.length = i;
+      break;
+    } else if (c == '\n' || c == '\a') {
+      shape.immediate = true;
+      shape.on_row = false;
+    } else if (c == '\r') {
       column = 0;
     } else if (c == '\b') {
       if (column > 0) --column;
-    } else if (c < 0x20) {
-      return false;
     } else {
-      if (column > highest) highest = column;
-      if (++column >= screen_columns) return false;
+      shape.on_row = false;
     }
   }
-  return true;
+  return shape;
 }
 
-// Whether writing next right after the pending deferred text leaves the
-// model exactly as next alone would: next starts at column 0 of the same row
-// and, since from column 0 the columns it writes are contiguous, covers
-// every cell the pending text writes; neither moves to another row.
-bool replaces_deferred(std::string_view next) {
-  if (next.empty() || next.front() != '\r') return false;
-  int highest_pending = 0;
-  int highest_next = 0;
-  return stays_on_row(deferred.text, cursor_column, highest_pending) &&
-         stays_on_row(next, 0, highest_next) && highest_next >= highest_pending;
+// Whether writing next (of that shape) right after the pending deferred
+// text leaves the model exactly as next alone would: next starts at column 0
+// of the same row and, since from column 0 the columns it writes are
+// contiguous, covers every cell the pending text writes; neither moves to
+// another row.
+bool replaces_deferred(std::string_view next, const latest_shape& shape) {
+  return !next.empty() && next.front() == '\r' && shape.on_row && deferred.on_row &&
+         shape.highest >= deferred.highest;
 }
 
 }  // namespace
@@ -431,17 +451,23 @@ int page_print(std::string_view text, int colour, int16_t* paging_line_count,
 
 int page_print_latest(std::string_view text, int colour, int16_t* paging_line_count,
                       int16_t* paging_enabled) {
-  size_t end = text.find('\0');
-  if (end != std::string_view::npos) text = text.substr(0, end);
+  const latest_shape shape = shape_of(text, 0);
+  text = text.substr(0, shape.length);
   // Line feeds page and a bell sounds at once: such texts are written now,
   // as is everything in plain and debug mode.
-  if (!screen_active || debug_mode || text.find_first_of("\n\a") != std::string_view::npos)
+  if (!screen_active || debug_mode || shape.immediate)
     return page_print(text, colour, paging_line_count, paging_enabled);
   text_attribute = colour_attribute(colour);
-  if (deferred.pending && !replaces_deferred(text)) settle_deferred();
+  if (deferred.pending && !replaces_deferred(text, shape)) settle_deferred();
   deferred.text.assign(text);
   deferred.attribute = text_attribute;
   deferred.pending = true;
+  // A text that starts with a carriage return writes the same cells from
+  // any column; any other is measured from the cursor where it waits.
+  const latest_shape waiting =
+      !text.empty() && text.front() == '\r' ? shape : shape_of(text, cursor_column);
+  deferred.on_row = waiting.on_row;
+  deferred.highest = waiting.highest;
   if (draw_due()) draw();
   return 0;
 }
