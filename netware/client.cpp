@@ -118,6 +118,10 @@ nw_code primary_server(const server_record*& server) {
   return code == nw_invalid_connection ? nw_no_primary_connection : code;
 }
 
+void nw_client_idle() {
+  if (network_store* store = client_store()) store_end_read(*store);
+}
+
 void nw_shutdown_client() {
   client_process_state& state = client_state();
   state.store.reset();

@@ -49,6 +49,15 @@ nw_code nw_init_client();
 // context and directory handles; the next nw_init_client starts afresh.
 void nw_shutdown_client();
 
+// Between calls the client keeps reading one view of the network for a few
+// milliseconds (other programs' changes are seen by the first call made
+// 10 ms after they were committed; changes through other connections of
+// the process at once). A program about to wait for its user calls this
+// first: the view is let go at once, so while it waits it keeps no other
+// program from folding its log into the network file. The next call takes
+// a new view.
+void nw_client_idle();
+
 struct nw_locale {
   int country_code = 1;
   int code_page = 437;

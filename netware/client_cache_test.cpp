@@ -272,6 +272,28 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
   EXPECT_EQ(record.name, "B.TXT");
 }
 
+// Whether a checkpoint through another connection folds the whole log into
+// the file (a reader's older view keeps the frames after it in the log).
+bool whole_log_checkpointed(network_store& store) {
+  statement_use use(store_statement(store, "PRAGMA wal_checkpoint(PASSIVE)"));
+  return use && step(use.statement) == 1 &&
+         column_int(use.statement, 1) == column_int(use.statement, 2);
+}
+
+TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
+  start_client();
+  find_record record;
+  EXPECT_NE(find_first("SYS:DIR\\*.*", 0, record), 0);  // the view is held from here
+  make_file("SYS:DIR\\A.TXT");
+  EXPECT_FALSE(whole_log_checkpointed(*network));
+  nw_client_idle();
+  EXPECT_TRUE(whole_log_checkpointed(*network));
+  // The next call reads the network as it is now.
+  ASSERT_EQ(find_first("SYS:DIR\\*.*", 0, record), 0);
+  EXPECT_EQ(record.name, "A.TXT");
+}
+
 TEST_F(client_cache_test, AnEntryWithMoreTrusteesThanAChunkKeepsIsScannedWhole) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   make_file("SYS:DIR\\MANY.TXT");
