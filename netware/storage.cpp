@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int busy_timeout_ms = 10000;
+constexpr int network_page_size = 2048;
 
 bool file_exists(const std::string& path) {
   struct stat info;
@@ -356,8 +357,14 @@ network_handle create_network(std::string_view path_view, bool replace, std::str
     return nullptr;
   }
   sqlite3_extended_result_codes(store->db, 1);
-  const std::string identity = "PRAGMA application_id = " + std::to_string(network_application_id) +
-                               "; PRAGMA user_version = " + std::to_string(network_schema_version);
+  // Pages of 2 KiB: a change rewrites whole pages in the log, a trustee
+  // added three of them, and half the page is half the bytes every change
+  // sends to the disk; reads of the store cost the same. (The page size is
+  // the file's own: networks made before keep theirs.)
+  const std::string identity =
+      "PRAGMA page_size = " + std::to_string(network_page_size) +
+      "; PRAGMA application_id = " + std::to_string(network_application_id) +
+      "; PRAGMA user_version = " + std::to_string(network_schema_version);
   // The identity and the schema go into the main file before WAL is on, so
   // the header that check_header reads always carries them.
   if (!set_connection_pragmas(*store) || !store_exec(*store, identity.c_str()) ||

@@ -79,6 +79,14 @@ std::vector<std::pair<std::string, int>> leaf_pages(const std::string& path) {
   return pages;
 }
 
+// The page size a database file's header gives (bytes 16 and 17; 1 stands
+// for 65536).
+size_t page_size_of(const std::string& bytes) {
+  const size_t size =
+      static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+  return size == 1 ? 65536 : size;
+}
+
 TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
   temp_folder folder;
   const std::string healthy = folder / "healthy.db";
@@ -98,7 +106,7 @@ TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
     for (const auto& page : pages) listed = listed || page.first == name;
     EXPECT_TRUE(listed) << name;
   }
-  const size_t page_size = 4096;
+  const size_t page_size = page_size_of(bytes);
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(name);
     std::string damaged = bytes;
@@ -123,10 +131,12 @@ TEST(StoreOpen, ANetworkCutShortIsRefused) {
   build_full_network(healthy);
   ASSERT_FALSE(HasFailure());
   const std::string bytes = read_bytes(healthy);
-  for (const size_t pages_left : {bytes.size() / 4096 - 1, bytes.size() / 4096 / 2, size_t{3}}) {
+  const size_t page_size = page_size_of(bytes);
+  const size_t pages = bytes.size() / page_size;
+  for (const size_t pages_left : {pages - 1, pages / 2, size_t{3}}) {
     SCOPED_TRACE(pages_left);
     const std::string file = folder / "cut.db";
-    write_bytes(file, bytes.substr(0, pages_left * 4096));
+    write_bytes(file, bytes.substr(0, pages_left * page_size));
     std::string error;
     EXPECT_FALSE(open_network(file, error));
     EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
@@ -150,7 +160,8 @@ TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
   }
   struct stat log;
   ASSERT_EQ(::stat((path + "-wal").c_str(), &log), 0);
-  EXPECT_LT(log.st_size, 12000 * (4096 + 24));
+  const size_t page_size = page_size_of(read_bytes(path));
+  EXPECT_LT(static_cast<size_t>(log.st_size), 12000 * (page_size + 24));
   std::vector<server_view> servers;
   ADMIN_OK(admin_list_servers(*network, servers));
   EXPECT_EQ(servers.size(), 1u);

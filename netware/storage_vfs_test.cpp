@@ -64,7 +64,7 @@ TEST(StoreFileLayer, TheLogItWritesIsRecoveredWholeBySQLitesOwnLayer) {
   const std::string image = folder / "image.db";
   write_bytes(image, read_bytes(path));
   write_bytes(image + "-wal", read_bytes(path + "-wal"));
-  ASSERT_GT(read_bytes(image + "-wal").size(), 100u * 4096);
+  ASSERT_GT(read_bytes(image + "-wal").size(), 200u * 2048);
 
   EXPECT_EQ(plain_query(image, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(plain_query(image, "SELECT count(*) FROM entry WHERE parent IS NOT NULL"),
