@@ -264,7 +264,7 @@ void cached_entry_info_changed(int64_t entry, uint32_t owner, uint16_t irm);
 void cached_directory_grew(int64_t directory);
 void cached_primary_changed(uint16_t connection);
 
-// ---- entry chunks (client_cache.cpp) -------------------------------------------
+// ---- entry chunks (client_chunks.cpp) -------------------------------------------
 
 // The row of an entry by ID, or null when no chunk holds it.
 const chunk_row* chunk_row_by_id(int64_t entry);
