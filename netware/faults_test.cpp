@@ -27,12 +27,12 @@ TEST(FaultGlobs, MatchTable) {
 }
 
 fault_spec fault(const char* scope, const char* operation, nw_code code) {
-  fault_spec spec;
-  spec.client = std::string(scope) == "client";
-  spec.server = spec.client ? "" : scope;
-  spec.operation = operation;
-  spec.code = code;
-  return spec;
+  fault_spec wanted;
+  wanted.client = std::string(scope) == "client";
+  wanted.server = wanted.client ? "" : scope;
+  wanted.operation = operation;
+  wanted.code = code;
+  return wanted;
 }
 
 class faults : public client_fixture {
@@ -54,9 +54,9 @@ class faults : public client_fixture {
 };
 
 TEST_F(faults, PathGlobAndServerSelectCalls) {
-  fault_spec spec = fault("FS1", "NWScanForTrustees", 0x8998);
-  spec.path_glob = "sys:/public/*";
-  ADMIN_OK(admin_add_fault(*network, spec));
+  fault_spec wanted = fault("FS1", "NWScanForTrustees", 0x8998);
+  wanted.path_glob = "sys:/public/*";
+  ADMIN_OK(admin_add_fault(*network, wanted));
   start_client();
   EXPECT_EQ(trustees("FS1", "SYS:PUBLIC\\SUB"), 0x8998);
   EXPECT_EQ(trustees("FS1", "SYS:\\PUBLIC\\SUB\\"), 0x8998);
@@ -68,10 +68,10 @@ TEST_F(faults, PathGlobAndServerSelectCalls) {
 TEST_F(faults, ObjectIdSelectsCalls) {
   start_client();
   const nw_object_id admin = nds_id("FS1", "Admin.IT.Acme");
-  fault_spec spec = fault("FS1", "NWDSMapIDToName", nds_no_such_value);
-  spec.object_id = (uint32_t{admin[0]} << 24) | (uint32_t{admin[1]} << 16) |
+  fault_spec wanted = fault("FS1", "NWDSMapIDToName", nds_no_such_value);
+  wanted.object_id = (uint32_t{admin[0]} << 24) | (uint32_t{admin[1]} << 16) |
                    (uint32_t{admin[2]} << 8) | admin[3];
-  ADMIN_OK(admin_add_fault(*network, spec));
+  ADMIN_OK(admin_add_fault(*network, wanted));
   std::string name;
   EXPECT_EQ(NWDSMapIDToName(0, connection("FS1"), admin, name), nds_no_such_value);
   EXPECT_EQ(NWDSMapIDToName(0, connection("FS1"), {0, 0, 0, 1}, name), 0);
@@ -79,9 +79,9 @@ TEST_F(faults, ObjectIdSelectsCalls) {
 }
 
 TEST_F(faults, CountedFaultsAreUsedUpAcrossRuns) {
-  fault_spec spec = fault("client", "NWAddTrustee", 0x8980);
-  spec.times = 2;
-  ADMIN_OK(admin_add_fault(*network, spec));
+  fault_spec wanted = fault("client", "NWAddTrustee", 0x8980);
+  wanted.times = 2;
+  ADMIN_OK(admin_add_fault(*network, wanted));
   start_client();
   const nw_object_id everyone{0x01, 0x00, 0x00, 0xFF};
   EXPECT_EQ(NWAddTrustee(connection("FS2"), 0, "SYS:OTHER", everyone, 1), 0x8980);
