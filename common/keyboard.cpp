@@ -23,6 +23,9 @@
 
 namespace {
 
+// Called before the keyboard blocks (keyboard_set_idle_hook).
+void (*idle_hook)() = nullptr;
+
 // A lone ESC from a terminal is told from the start of a sequence by this
 // much quiet after it; a sequence arrives in one burst.
 constexpr auto escape_quiet_time = std::chrono::milliseconds(40);
@@ -265,6 +268,7 @@ uint16_t next_key(bool take_abort) {
     if (take_key_now(key)) return key;
     if (!flushed) {
       console_flush();
+      if (idle_hook) idle_hook();
       flushed = true;
     }
     wait_for_input(settle_timeout_ms());
@@ -392,6 +396,7 @@ int wait_key(int16_t ticks) {
     if (passed >= ticks) return -1;
     if (!flushed) {
       console_flush();
+      if (idle_hook) idle_hook();
       flushed = true;
     }
     int timeout = static_cast<int>((ticks - passed) * milliseconds_per_tick);
@@ -446,4 +451,8 @@ void keyboard_use_stdin() {
   forget_keys();
   state.source = source_kind::unknown;
   state.bytes.clear();
+}
+
+void keyboard_set_idle_hook(void (*hook)()) {
+  idle_hook = hook;
 }

@@ -77,6 +77,11 @@ int input_field(std::string& result, const char* template_text);
 int input_line(std::string& buffer, std::size_t size, uint16_t flags, const char* prompt,
                char mask);
 
+// Called once each time the keyboard is about to block waiting for a key,
+// after the screen is drawn: what a program should not hold while its user
+// thinks (the network client's read view) is let go there. Null removes it.
+void keyboard_set_idle_hook(void (*hook)());
+
 // Ctrl-C and SIGTERM become an abort request delivered as ESC (see above).
 void keyboard_take_abort_signals();
 bool abort_requested();

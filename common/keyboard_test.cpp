@@ -484,6 +484,24 @@ TEST_F(PseudoTerminal, LoneEscIsTheEscKey) {
   EXPECT_EQ(read_key(), key_page_down);
 }
 
+int idle_calls = 0;
+void count_idle() {
+  ++idle_calls;
+}
+
+TEST_F(PseudoTerminal, TheIdleHookRunsOnceBeforeTheKeyboardBlocksAndNotWhenAKeyIsThere) {
+  keyboard_set_idle_hook(count_idle);
+  idle_calls = 0;
+  EXPECT_EQ(wait_key(1), -1);
+  EXPECT_EQ(idle_calls, 1);
+  ASSERT_TRUE(type("q"));
+  EXPECT_EQ(read_key(), word(0x10, 'q'));
+  EXPECT_EQ(idle_calls, 1);
+  keyboard_set_idle_hook(nullptr);
+  EXPECT_EQ(wait_key(1), -1);
+  EXPECT_EQ(idle_calls, 1);
+}
+
 TEST_F(PseudoTerminal, WaitKeyDiscardsTypedAheadKeys) {
   ASSERT_TRUE(type("abc"));
   EXPECT_EQ(wait_key(1), -1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "keyboard.h"
 
 namespace {
 
@@ -121,6 +122,9 @@ session_result session_init_client() {
     plain_printf("Make sure NetWare client software is loaded.\n");
     return exit_now;
   }
+  // While the program waits for its user, the client holds no read view
+  // that would keep other programs' changes out of the network file.
+  keyboard_set_idle_hook(nw_client_idle);
   return go_on;
 }
 
