@@ -182,22 +182,36 @@ nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
   return nw_success;
 }
 
-nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::string_view path,
-                     const nw_object_id& id, uint16_t rights) {
-  client_reads reads;
-  const server_record* server = nullptr;
+// The entry a trustee change is for: the connection's server, the
+// operation's fault, then the path. 0 and the entry, else the failing code.
+static nw_code trustee_target(const char* operation, nw_connection connection,
+                              nw_directory_handle handle, std::string_view path, uint32_t value,
+                              const server_record*& server, int64_t& entry) {
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  const uint32_t value = id_value(id);
   if (faults_armed()) {
     if (const nw_code code =
-            client_fault({"NWAddTrustee", server->id, full_path_of(handle, path), value});
+            client_fault({operation, server->id, full_path_of(handle, path), value});
         code != 0) {
       return code;
     }
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, handle, path, found); code != 0) return code;
-  const int64_t entry = found->entry;
+  entry = found->entry;
+  return nw_success;
+}
+
+nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::string_view path,
+                     const nw_object_id& id, uint16_t rights) {
+  client_reads reads;
+  const server_record* server = nullptr;
+  const uint32_t value = id_value(id);
+  int64_t entry = 0;
+  if (const nw_code code =
+          trustee_target("NWAddTrustee", connection, handle, path, value, server, entry);
+      code != 0) {
+    return code;
+  }
   const int exists = object_id_exists(*server, value);
   if (exists < 0) return nw_store_failure;
   if (exists == 0) return nw_no_such_object;
@@ -213,18 +227,13 @@ nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
                           std::string_view path, const nw_object_id& id) {
   client_reads reads;
   const server_record* server = nullptr;
-  if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"remove-trustee", server->id, full_path_of(handle, path), value});
-        code != 0) {
-      return code;
-    }
+  int64_t entry = 0;
+  if (const nw_code code =
+          trustee_target("remove-trustee", connection, handle, path, value, server, entry);
+      code != 0) {
+    return code;
   }
-  const located_entry* found = nullptr;
-  if (const nw_code code = locate_path(*server, handle, path, found); code != 0) return code;
-  const int64_t entry = found->entry;
   const nw_code code = in_client_transaction([&]() -> nw_code {
     const int removed = remove_trustee(*client_store(), entry, value);
     if (removed < 0) return nw_store_failure;
