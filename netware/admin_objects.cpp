@@ -177,7 +177,12 @@ admin_result admin_add_nds_object(network_store& network, std::string_view name,
   const std::string type = nds_leftmost_type(canonical);
   const class_info* info = object_class.empty() ? default_class(type) : find_class(object_class);
   if (info == nullptr) {
-    return admin_result::failure("unknown object class \"" + std::string(object_class) + "\"");
+    std::string known;
+    for (const class_info& each : classes) {
+      known += (known.empty() ? "" : ", ") + std::string(each.name);
+    }
+    return admin_result::failure("unknown object class \"" + std::string(object_class) +
+                                 "\" (one of: " + known + ")");
   }
   if (!type_fits(*info, type)) {
     return admin_result::failure("an object of class " + std::string(info->name) + " is named " +

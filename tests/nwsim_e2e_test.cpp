@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ const std::string small_network =
     "grant FS1 \"SYS:PUBLIC\\Long name dir\" [Supervisor] SRWCEMFA\n"
     "busy FS1 \"SYS:PUBLIC\\Long name dir\\report.txt\" on\n"
     "grant FS1 SYS: --id 0x12345678 R\n";
+
+// Every command's name, in the order nwsim help lists them, as an error for
+// a word that names none lists them.
+const std::string commands_one_of =
+    " (one of: init, client, client unicode, client context, server add, attach, detach, "
+    "primary, servers, volume add, volumes, object add, object id, objects, mkdir, mkfile, grant, "
+    "revoke, owner, irm, busy, fault add, fault clear, fault list, show, export, diff, generate, "
+    "demo, script, help)";
 
 // ---- show --------------------------------------------------------------------------------
 
@@ -140,6 +149,121 @@ TEST(NwsimShow, VolumesAreNamedWithOrWithoutTheirColon) {
   }
 }
 
+// ---- listings ----------------------------------------------------------------------------
+
+TEST(NwsimListings, ServersVolumesAndObjectsOneLineEachInTheDocumentedLayout) {
+  network_dir dir;
+  dir.build(small_network +
+            "server add FS2\n"
+            "server add OLD311 --bindery\n"
+            "attach OLD311\n"
+            "volume add OLD311 SYS\n"
+            "object add OU=IT.O=Acme\n"
+            "object add CN=Helpdesk.OU=IT.O=Acme --class Group\n"
+            // An escaped dot: the object stands in O=Acme, not in OU=IT.O=Acme.
+            "object add \"CN=Smith\\.OU=IT.O=Acme\"\n"
+            "object add --server OLD311 JOHN --type user\n"
+            "object add --server OLD311 STAFF --type group\n"
+            "object add --server OLD311 PRINTQ --type 0x0003\n"
+            "object id FS1 O=Acme 0x0A000001\n"
+            "object id FS1 CN=Admin.O=Acme 0x0A000002\n"
+            "object id FS1 CN=Staff.O=Acme 0x0A000003\n"
+            "object id FS1 OU=IT.O=Acme 0x0A000004\n"
+            "object id FS1 CN=Helpdesk.OU=IT.O=Acme 0x0A000005\n"
+            "object id FS1 \"CN=Smith\\.OU=IT.O=Acme\" 0x0A000006\n"
+            "object id OLD311 JOHN 0x0B000001\n"
+            "object id OLD311 STAFF 0x0B000002\n"
+            "object id OLD311 PRINTQ 0x0B000003\n");
+  const std::string tree =
+      "O=Acme (Organization)\n"
+      "CN=Admin.O=Acme (User)\n"
+      "CN=Staff.O=Acme (Group)\n"
+      "OU=IT.O=Acme (Organizational Unit)\n"
+      "CN=Helpdesk.OU=IT.O=Acme (Group)\n"
+      "CN=Smith\\.OU=IT.O=Acme (User)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"servers"},
+       "FS1 (NDS, connection 1, primary)\n"
+       "FS2 (NDS, not attached)\n"
+       "OLD311 (bindery, connection 2)\n"},
+      {{"volumes", "fs1"}, "SYS: (LONG name space)\nDATA: (DOS name space only)\n"},
+      {{"volumes", "OLD311"}, "SYS: (DOS name space only)\n"},
+      {{"volumes", "FS2"}, ""},
+      {{"objects"}, tree},
+      {{"objects", "[Root]"}, tree},
+      // Below the context at any depth; typeless and in any case.
+      {{"objects", "acme"}, tree.substr(tree.find('\n') + 1)},
+      {{"objects", "IT.Acme"}, "CN=Helpdesk.OU=IT.O=Acme (Group)\n"},
+      {{"objects", "OU=IT.O=Acme", "--server", "FS1"},
+       "0x0A000005 CN=Helpdesk.OU=IT.O=Acme (Group)\n"},
+      {{"objects", "--server", "FS1"},
+       "0x0A000001 O=Acme (Organization)\n"
+       "0x0A000002 CN=Admin.O=Acme (User)\n"
+       "0x0A000003 CN=Staff.O=Acme (Group)\n"
+       "0x0A000004 OU=IT.O=Acme (Organizational Unit)\n"
+       "0x0A000005 CN=Helpdesk.OU=IT.O=Acme (Group)\n"
+       "0x0A000006 CN=Smith\\.OU=IT.O=Acme (User)\n"},
+      {{"objects", "--server", "old311"},
+       "0x0B000001 JOHN (user)\n"
+       "0x0B000002 STAFF (group)\n"
+       "0x0B000003 PRINTQ (0x0003)\n"},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const std::string& word : c.arguments) label += word + " ";
+    SCOPED_TRACE(label);
+    const run_result result = dir.run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+
+  // The primary mark follows the primary connection.
+  dir.build("primary OLD311\n");
+  EXPECT_EQ(dir.run({"servers"}).out,
+            "FS1 (NDS, connection 1)\n"
+            "FS2 (NDS, not attached)\n"
+            "OLD311 (bindery, connection 2, primary)\n");
+  dir.build("primary none\n");
+  EXPECT_EQ(dir.run({"servers"}).out,
+            "FS1 (NDS, connection 1)\n"
+            "FS2 (NDS, not attached)\n"
+            "OLD311 (bindery, connection 2)\n");
+
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string error;
+  } refused[] = {
+      {{"servers", "FS1"},
+       2,
+       "nwsim: servers: unexpected argument \"FS1\" (usage: nwsim servers)\n"},
+      {{"volumes"}, 2, "nwsim: volumes: missing argument (usage: nwsim volumes SERVER)\n"},
+      {{"volumes", "NOSUCH"}, 1, "nwsim: no server NOSUCH\n"},
+      {{"objects", "XX=Bad"},
+       2,
+       "nwsim: objects: \"XX=Bad\" is not a name context (usage: nwsim objects [CONTEXT] "
+       "[--server SERVER])\n"},
+      {{"objects", "OU=Sales.O=Acme"}, 1, "nwsim: no object OU=Sales.O=Acme in the tree\n"},
+      {{"objects", "--server", "NOSUCH"}, 1, "nwsim: no server NOSUCH\n"},
+      {{"objects", "O=Acme", "--server", "OLD311"},
+       1,
+       "nwsim: OLD311 is a bindery server: its objects have no context\n"},
+  };
+  for (const auto& c : refused) {
+    std::string label;
+    for (const std::string& word : c.arguments) label += word + " ";
+    SCOPED_TRACE(label);
+    const run_result result = dir.run(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.error);
+  }
+}
+
 // ---- scripts -----------------------------------------------------------------------------
 
 TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {
@@ -187,7 +311,7 @@ TEST(NwsimScript, AScriptThatBeginsWithInitAndFailsLeavesNoHalfBuiltNetwork) {
   const std::string before = dir.show("FS1");
   const run_result forced = dir.run({"script", "-"}, "init --force\nserver add FS9\nbogus words\n");
   EXPECT_EQ(forced.exit_code, 2);
-  EXPECT_EQ(forced.err, "nwsim: line 3: unknown command \"bogus\"\n");
+  EXPECT_EQ(forced.err, "nwsim: line 3: unknown command \"bogus\"" + commands_one_of + "\n");
   EXPECT_EQ(dir.show("FS1"), before);
 
   // Succeeding, it replaces the old network.
@@ -206,7 +330,8 @@ TEST(NwsimScript, ErrorsNameTheirLine) {
     std::string error;  // the whole standard error; empty: only the prefix is checked
     std::string prefix;
   } cases[] = {
-      {"# comment\n\n   \nbogus FS1\n", 2, "nwsim: line 4: unknown command \"bogus\"\n", ""},
+      {"# comment\n\n   \nbogus FS1\n", 2,
+       "nwsim: line 4: unknown command \"bogus\"" + commands_one_of + "\n", ""},
       {"mkdir FS1 SYS:A\r\nmkdir FS1 \"SYS:B\r\n", 2, "nwsim: line 2: unterminated double quote\n",
        ""},
       {"mkdir FS1 SYS:A\ninit\n", 2,
@@ -256,11 +381,20 @@ TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
     std::string error;  // empty: only one line with the prefix is checked
   } cases[] = {
       {{}, 2, "nwsim: no command given (nwsim help lists the commands)\n"},
-      {{"bogus"}, 2, "nwsim: unknown command \"bogus\" (nwsim help lists the commands)\n"},
-      {{"server"}, 2, "nwsim: unknown command \"server\" (nwsim help lists the commands)\n"},
+      {{"bogus"}, 2, "nwsim: unknown command \"bogus\"" + commands_one_of + "\n"},
+      // A first word of commands of two words: those commands.
+      {{"server"}, 2, "nwsim: unknown command \"server\" (one of: server add)\n"},
+      {{"fault", "remove", "FS1"},
+       2,
+       "nwsim: unknown command \"fault remove\" (one of: fault add, fault clear, fault list)\n"},
       {{"--verbose", "show", "FS1"},
        2,
-       "nwsim: unknown option --verbose (nwsim help lists the commands)\n"},
+       "nwsim: unknown option --verbose (one of: --network FILE, --help, -h)\n"},
+      {{"object", "add", "CN=X.O=Acme", "--class", "Bogus"},
+       1,
+       "nwsim: unknown object class \"Bogus\" (one of: User, Group, Organization, "
+       "Organizational Unit, Country, Locality, Organizational Role, Profile, Computer, "
+       "NCP Server, Volume, Directory Map, Print Queue, Printer, Print Server)\n"},
       {{"--network"}, 2, "nwsim: --network needs a file name\n"},
       {{"server", "add"},
        2,
@@ -420,44 +554,61 @@ TEST(NwsimLocation, OptionWinsOverTheVariableWhichWinsOverHome) {
 
 // ---- help --------------------------------------------------------------------------------
 
+// Every command: its name and its form as help lists it.
+const struct {
+  std::string name;
+  std::string form;
+} command_forms[] = {
+    {"init", "init [--tree NAME] [--context CTX] [--force]"},
+    {"client", "client loaded|unloaded"},
+    {"client unicode", "client unicode present|missing"},
+    {"client context", "client context CTX"},
+    {"server add", "server add NAME [--bindery]"},
+    {"attach", "attach NAME"},
+    {"detach", "detach NAME"},
+    {"primary", "primary NAME|none"},
+    {"servers", "servers"},
+    {"volume add", "volume add SERVER VOL [--long]"},
+    {"volumes", "volumes SERVER"},
+    {"object add", "object add NAME [--class CLASS]"},
+    {"object add", "object add --server SERVER NAME --type user|group|0xNNNN"},
+    {"object id", "object id SERVER NAME 0xHHHHHHHH"},
+    {"objects", "objects [CONTEXT] [--server SERVER]"},
+    {"mkdir", "mkdir SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]"},
+    {"mkfile", "mkfile SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS] [--size N]"},
+    {"grant", "grant SERVER PATH NAME RIGHTS"},
+    {"revoke", "revoke SERVER PATH NAME"},
+    {"owner", "owner SERVER PATH NAME"},
+    {"irm", "irm SERVER PATH RIGHTS"},
+    {"busy", "busy SERVER PATH on|off"},
+    {"fault add",
+     "fault add SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE [--times N]"},
+    {"fault clear", "fault clear [SERVER|client]"},
+    {"fault list", "fault list [SERVER|client]"},
+    {"show", "show SERVER [PATH]"},
+    {"export", "export SERVER [PATH]"},
+    {"diff", "diff SERVER[:PATH] SERVER[:PATH]"},
+    {"generate",
+     "generate SERVER VOL [--dirs N] [--files N] [--depth D] [--trustees R] [--seed S]"},
+    {"demo", "demo [--force]"},
+    {"script", "script FILE|-"},
+    {"help", "help [COMMAND]"},
+};
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
 TEST(NwsimHelp, ListsEveryCommandForm) {
   network_dir dir;
   const run_result help = dir.run({"help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
-  const std::string forms[] = {
-      "init [--tree NAME] [--context CTX] [--force]",
-      "client loaded|unloaded",
-      "client unicode present|missing",
-      "client context CTX",
-      "server add NAME [--bindery]",
-      "attach NAME",
-      "detach NAME",
-      "primary NAME|none",
-      "volume add SERVER VOL [--long]",
-      "object add NAME [--class CLASS]",
-      "object add --server SERVER NAME --type user|group|0xNNNN",
-      "object id SERVER NAME 0xHHHHHHHH",
-      "mkdir SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]",
-      "mkfile SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS] [--size N]",
-      "grant SERVER PATH NAME RIGHTS",
-      "revoke SERVER PATH NAME",
-      "owner SERVER PATH NAME",
-      "irm SERVER PATH RIGHTS",
-      "busy SERVER PATH on|off",
-      "fault add SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code CODE "
-      "[--times N]",
-      "fault clear [SERVER|client]",
-      "fault list [SERVER|client]",
-      "show SERVER [PATH]",
-      "export SERVER [PATH]",
-      "diff SERVER[:PATH] SERVER[:PATH]",
-      "generate SERVER VOL [--dirs N] [--files N] [--depth D] [--trustees R] [--seed S]",
-      "demo [--force]",
-      "script FILE|-",
-  };
-  for (const std::string& form : forms) {
-    EXPECT_NE(help.out.find("\n  " + form + "\n"), std::string::npos) << form;
+  for (const auto& command : command_forms) {
+    EXPECT_NE(help.out.find("\n  " + command.form + "\n"), std::string::npos) << command.form;
   }
   for (const std::string operation : {"client-init", "NWInitUnicodeTables", "connection-by-name",
                                       "NWScanForTrustees", "open-file"}) {
@@ -467,6 +618,92 @@ TEST(NwsimHelp, ListsEveryCommandForm) {
   for (const std::string grammar : {"\"PATH\" K ATTR IRM OWNER", "\"PATH\" T RIGHTS NAME"}) {
     EXPECT_NE(help.out.find("\n  " + grammar + "\n"), std::string::npos) << grammar;
   }
+  // --help and -h, before or after --network, are help.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--network", dir.file(), "--help"}}) {
+    const run_result same = dir.run(words);
+    EXPECT_EQ(same.exit_code, 0) << words[0];
+    EXPECT_EQ(same.out, help.out) << words[0];
+  }
+}
+
+// help COMMAND for every command, with no network: the usage of each form
+// of it, and no other command's but those its one word begins (help client
+// shows client unicode and client context too).
+TEST(NwsimHelp, EveryCommandHasItsOwnHelp) {
+  network_dir dir;
+  for (const auto& command : command_forms) {
+    SCOPED_TRACE(command.name);
+    std::vector<std::string> words = {"help"};
+    for (const std::string& word : words_of(command.name)) words.push_back(word);
+    const run_result help = dir.run(words);
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("usage: nwsim " + command.name)) << help.out;
+    EXPECT_NE(help.out.find("usage: nwsim " + command.form + "\n"), std::string::npos) << help.out;
+    for (const auto& other : command_forms) {
+      if (other.name == command.name || other.name.starts_with(command.name + " ")) continue;
+      EXPECT_EQ(help.out.find("usage: nwsim " + other.form + "\n"), std::string::npos)
+          << other.form;
+    }
+    // nwsim COMMAND --help is the same text.
+    std::vector<std::string> asked = words_of(command.name);
+    asked.push_back("--help");
+    EXPECT_EQ(dir.run(asked).out, help.out);
+  }
+}
+
+TEST(NwsimHelp, ACommandsHelpHoldsItsValuesAndDetails) {
+  network_dir dir;
+  const struct {
+    std::vector<std::string> words;
+    std::vector<std::string> holds;
+    std::vector<std::string> lacks;
+  } cases[] = {
+      // The values its synopsis names, and no others.
+      {{"mkdir"},
+       {"\n  PATH      VOLUME:DIR\\...\\NAME", "\n  NAME      on an NDS server", "\n  RIGHTS ",
+        "\n  LIST "},
+       {"\n  CODE ", "\n  GLOB ", "Fault operations"}},
+      {{"fault", "add"},
+       {"\n  CODE ", "\n  GLOB ", "\n  N ", "\n  0xHHHHHHHH ", "Fault operations (OPERATION):\n",
+        " NWScanForTrustees ", " open-file\n"},
+       {"usage: nwsim fault clear", "\n  PATH "}},
+      {{"fault"},
+       {"usage: nwsim fault add", "usage: nwsim fault clear", "usage: nwsim fault list"},
+       {}},
+      {{"object"},
+       {"usage: nwsim object add NAME", "usage: nwsim object add --server",
+        "usage: nwsim object id"},
+       {"usage: nwsim objects"}},
+      {{"export"}, {"\n  \"PATH\" K ATTR IRM OWNER\n", "\n  \"PATH\" T RIGHTS NAME\n"}, {}},
+      {{"diff"}, {"\n  \"PATH\" K ATTR IRM OWNER\n", "differ in\nscope"}, {}},
+      {{"show"}, {"\n  K ATTR IRM DOSPATH \"LONG NAME\" [busy ]owner OWNER\n"}, {}},
+      {{"objects"},
+       {"\n  NAME (CLASS)\n", "\n  0xHHHHHHHH NAME (CLASS)\n", "\n  CTX, CONTEXT "},
+       {}},
+      {{"servers"}, {"\n  NAME (NDS|bindery, connection N|not attached[, primary])\n"}, {}},
+      {{"script"}, {"\"line N: MESSAGE\""}, {}},
+      {{"generate"}, {"--seed (default 1)"}, {}},
+      {{"demo"}, {"tree ACME"}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"help"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(c.words[0]);
+    const run_result help = dir.run(words);
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    for (const std::string& text : c.holds)
+      EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    for (const std::string& text : c.lacks)
+      EXPECT_EQ(help.out.find(text), std::string::npos) << text;
+  }
+
+  // A word that names no command lists them all.
+  const run_result unknown = dir.run({"help", "bogus"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "nwsim: help: unknown command \"bogus\"" + commands_one_of + "\n");
 }
 
 }  // namespace

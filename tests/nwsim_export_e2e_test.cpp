@@ -215,6 +215,54 @@ TEST(NwsimDiff, SidesSwappedSwapTheSigns) {
   EXPECT_EQ(result.out, "- \"\" T -R----F- [Public]\n");
 }
 
+// A whole server's lines name each volume, a path's are relative to it:
+// diff warns that such sides cannot agree, and prints and exits as always.
+TEST(NwsimDiff, SidesOfDifferentScopeAreWarnedAbout) {
+  network_dir dir;
+  dir.build(objects +
+            "server add FS1\n"
+            "server add FS2\n"
+            "volume add FS1 SYS\n"
+            "volume add FS2 SYS\n"
+            "mkdir FS1 SYS:PUBLIC\n"
+            "mkdir FS2 SYS:PUBLIC\n");
+  const std::string warning =
+      " at one path, so their lines never match (give SERVER:PATH on both sides, or SERVER "
+      "alone on both)\n";
+  const struct {
+    std::vector<std::string> sides;
+    int exit_code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"FS1", "fs2:SYS:"},
+       1,
+       "+ \"\" D ---- SRWCEMFA (none)\n"
+       "+ \"PUBLIC\" D ---- SRWCEMFA (none)\n"
+       "- \"SYS:\" D ---- SRWCEMFA (none)\n"
+       "- \"SYS:\\PUBLIC\" D ---- SRWCEMFA (none)\n",
+       "nwsim: warning: FS1 is compared whole and FS2" + warning},
+      {{"FS1:SYS:PUBLIC", "FS2:"},
+       1,
+       "- \"\" D ---- SRWCEMFA (none)\n"
+       "+ \"SYS:\" D ---- SRWCEMFA (none)\n"
+       "+ \"SYS:\\PUBLIC\" D ---- SRWCEMFA (none)\n",
+       "nwsim: warning: FS2 is compared whole and FS1" + warning},
+      // Sides of one scope: no warning.
+      {{"FS1", "FS2"}, 0, "", ""},
+      {{"FS1:SYS:", "FS2:SYS:"}, 0, "", ""},
+      // An error is only the error.
+      {{"FS1", "FS2:SYS:NOWHERE"}, 2, "", "nwsim: SYS:\\NOWHERE does not exist on FS2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sides[0] + " " + c.sides[1]);
+    const run_result result = dir.run({"diff", c.sides[0], c.sides[1]});
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 TEST(NwsimDiff, ErrorsExitTwoWithOneLine) {
   network_dir dir;
   dir.build(two_servers);

@@ -23,6 +23,16 @@ const std::string fault_add_usage =
     " (usage: nwsim fault add SERVER|client OPERATION [--path GLOB] [--id 0xHHHHHHHH] --code "
     "CODE [--times N])\n";
 
+// The fixed operation names, in the order of the design's list, as an error
+// that refuses another name lists them.
+const std::string operations_one_of =
+    " (one of: client-init, locale, NWInitUnicodeTables, NWDSCreateContext, NWDSGetContext, "
+    "NWDSSetContext, connection-by-name, get-primary, set-primary, "
+    "NWAllocTemporaryDirectoryHandle, NWDeallocateDirectoryHandle, NWDSCanonicalizeName, "
+    "NWScanForTrustees, NWDSMapIDToName, NWGetObjectName, remove-trustee, NWScanDirEntryInfo, "
+    "long-name, NWDSMapNameToID, bindery-id-by-name, create-directory, NWAddTrustee, "
+    "NWSetDirEntryInfo, find-first, find-next, open-file)";
+
 // ---- operation names -----------------------------------------------------------------------
 
 TEST(NwsimFaultNames, EveryFixedNameIsTakenForItsScope) {
@@ -106,8 +116,8 @@ TEST(NwsimFaultNames, AnyOtherNameIsRefusedAndNothingIsStored) {
     for (const std::string scope : {"client", "FS1"}) {
       const run_result refused = dir.run({"fault", "add", scope, name, "--code", "0x8801"});
       EXPECT_EQ(refused.exit_code, 2);
-      EXPECT_EQ(refused.err, "nwsim: fault add: unknown operation \"" + name +
-                                 "\" (nwsim help lists them)" + fault_add_usage);
+      EXPECT_EQ(refused.err, "nwsim: fault add: unknown operation \"" + name + "\"" +
+                                 operations_one_of + fault_add_usage);
     }
   }
   const run_result list = dir.run({"fault", "list"});

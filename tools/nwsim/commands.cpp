@@ -2,6 +2,8 @@
 #include "commands.h"
 
 #include <array>
+#include <initializer_list>
+#include <vector>
 
 #include "admin.h"
 #include "handlers.h"
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<command_entry, 29> commands = {{
+constexpr std::array<command_entry, 32> commands = {{
     {"init", "[--tree NAME] [--context CTX] [--force]",
      "a new, empty network: client loaded, unicode tables present, name context CTX "
      "(default [Root]); --force replaces an existing file",
@@ -29,9 +31,13 @@ constexpr std::array<command_entry, 29> commands = {{
     {"detach", "NAME", "detach the workstation from a server", network_use::changes, run_detach},
     {"primary", "NAME|none", "make the connection to NAME the primary one, or leave none",
      network_use::changes, run_primary},
+    {"servers", "", "list the servers, their kind and connection (layout below)",
+     network_use::reads, run_servers},
     {"volume add", "SERVER VOL [--long]",
      "a volume with its root directory; --long loads the LONG name space", network_use::changes,
      run_volume_add},
+    {"volumes", "SERVER", "list the server's volumes and their name spaces", network_use::reads,
+     run_volumes},
     {"object add", "NAME [--class CLASS]",
      "an NDS object by its full name (class by its leftmost type when not given: CN User, "
      "OU Organizational Unit, O Organization)",
@@ -40,6 +46,10 @@ constexpr std::array<command_entry, 29> commands = {{
      "an object of a bindery server's bindery", network_use::changes, run_object_add},
     {"object id", "SERVER NAME 0xHHHHHHHH", "pin the ID that NAME has on SERVER",
      network_use::changes, run_object_id},
+    {"objects", "[CONTEXT] [--server SERVER]",
+     "list the tree's objects with their classes (those below CONTEXT when given), or with "
+     "--server the objects that have an ID on SERVER, with their IDs (layout below)",
+     network_use::reads, run_objects},
     {"mkdir", "SERVER PATH [-p] [--attr LIST] [--owner NAME] [--irm RIGHTS]",
      "a directory; -p makes missing parents too", network_use::changes, run_mkdir},
     {"mkfile", "SERVER PATH [--attr LIST] [--owner NAME] [--irm RIGHTS] [--size N]",
@@ -89,7 +99,10 @@ constexpr std::array<command_entry, 29> commands = {{
      network_use::own, run_demo},
     {"script", "FILE|-", "run the commands of FILE (- for standard input) as one change (below)",
      network_use::own, run_script},
-    {"help", "", "this text", network_use::none, run_help},
+    {"help", "[COMMAND]",
+     "this text, or the usage, values and details of one command (help object: every object "
+     "command); nwsim --help and nwsim -h are the same, and nwsim COMMAND --help is help COMMAND",
+     network_use::none, run_help},
 }};
 
 // Words of an entry's name: "server add" has two.
@@ -141,117 +154,214 @@ constexpr std::string_view help_head =
     "\n"
     "Commands:\n";
 
-constexpr std::string_view help_tail =
+// A value of the synopses, with its lines of help: keys are the words of
+// the synopses that it explains.
+struct value_help {
+  std::initializer_list<std::string_view> keys;
+  std::string_view text;
+};
+
+const value_help values[] = {
+    {{"PATH"},
+     "  PATH      VOLUME:DIR\\...\\NAME by long (or DOS) names, / accepted for \\;\n"
+     "            VOLUME: alone is the volume's root\n"},
+    {{"VOL"}, "  VOL       a volume name, with or without its colon (SYS, SYS:)\n"},
+    {{"NAME"},
+     "  NAME      on an NDS server an NDS name, typed (CN=Admin.OU=IT.O=Acme) or\n"
+     "            typeless (Admin.IT.Acme), always read from the root; on a bindery\n"
+     "            server a bindery name. [Supervisor] and [Public] (SUPERVISOR on a\n"
+     "            bindery server) are the two objects every server has\n"},
+    {{"CTX", "CONTEXT"},
+     "  CTX, CONTEXT  a name context: [Root], or a container's name from the root,\n"
+     "            typed (OU=IT.O=Acme) or typeless (IT.Acme)\n"},
+    {{"RIGHTS"}, "  RIGHTS    letters of S R W C E M F A (RWF, srwcemfa), or - for none\n"},
+    {{"LIST"},
+     "  LIST      attribute letters H S R A (hidden, system, read-only, archive),\n"
+     "            together (HS) or with commas (H,S)\n"},
+    {{"CODE"}, "  CODE      a completion code, hexadecimal (0x899C) or signed decimal (-601)\n"},
+    {{"GLOB"},
+     "  GLOB      a path pattern by DOS names, VOLUME:DIR\\NAME without a backslash\n"
+     "            after the colon; * (also across backslashes) and ?, case ignored\n"},
+    {{"N"}, "  N         a whole number of 1 or more\n"},
+    {{"0xHHHHHHHH"},
+     "  0xHHHHHHHH  an object ID, its four bytes as the server delivers them,\n"
+     "            first byte first (the supervisor is 0x00000001)\n"},
+};
+
+constexpr std::string_view words_help =
     "\n"
     "Words are separated by blanks; a word in double quotes may hold blanks\n"
     "(mkdir FS1 \"SYS:PUBLIC\\Long name\"), and a backslash is an ordinary character.\n"
     "Text is UTF-8; a character that code page 437 lacks is refused. The words\n"
     "client and none, in lower case, stand for the client and for no primary\n"
-    "connection; write servers of those names in upper case.\n"
-    "\n"
-    "Values:\n"
-    "  PATH      VOLUME:DIR\\...\\NAME by long (or DOS) names, / accepted for \\;\n"
-    "            VOLUME: alone is the volume's root\n"
-    "  VOL       a volume name, with or without its colon (SYS, SYS:)\n"
-    "  NAME      on an NDS server an NDS name, typed (CN=Admin.OU=IT.O=Acme) or\n"
-    "            typeless (Admin.IT.Acme), always read from the root; on a bindery\n"
-    "            server a bindery name. [Supervisor] and [Public] (SUPERVISOR on a\n"
-    "            bindery server) are the two objects every server has\n"
-    "  RIGHTS    letters of S R W C E M F A (RWF, srwcemfa), or - for none\n"
-    "  LIST      attribute letters H S R A (hidden, system, read-only, archive),\n"
-    "            together (HS) or with commas (H,S)\n"
-    "  CODE      a completion code, hexadecimal (0x899C) or signed decimal (-601)\n"
-    "  GLOB      a path pattern by DOS names, VOLUME:DIR\\NAME without a backslash\n"
-    "            after the colon; * (also across backslashes) and ?, case ignored\n"
-    "  N         a whole number of 1 or more\n"
-    "  0xHHHHHHHH  an object ID, its four bytes as the server delivers them,\n"
-    "            first byte first (the supervisor is 0x00000001)\n"
-    "\n"
-    "Fault operations (OPERATION):\n";
+    "connection; write servers of those names in upper case.\n";
 
-constexpr std::string_view help_end =
-    "\n"
-    "Scripts: script FILE runs one command per line, written as on the command\n"
-    "line without nwsim and --network. Blank lines and lines whose first non-blank\n"
-    "character is # are skipped. The whole script is one change: when a line\n"
-    "fails, nothing of the script is applied and the error reads\n"
-    "\"line N: MESSAGE\". A script may begin with init; the new network then\n"
-    "reaches its file only when every line succeeded (with --force an older file\n"
-    "stays as it was until then). init stands only on the first line, and a\n"
-    "script cannot run another script, nor demo.\n"
-    "\n"
-    "export prints one line per fact, by names and never by IDs, so that two\n"
-    "servers holding the same tree give the same lines:\n"
-    "  \"PATH\" K ATTR IRM OWNER\n"
-    "for each entry, and for each trustee of it\n"
-    "  \"PATH\" T RIGHTS NAME\n"
-    "PATH is relative to the exported PATH by long names joined by \\, \"\" for the\n"
-    "exported entry itself; without PATH each volume is listed whole, its root as\n"
-    "\"VOL:\" and the entries below as \"VOL:\\DIR\\NAME\". K is D for a directory\n"
-    "and F for a file; ATTR the letters H S R A, - for each attribute not set; IRM\n"
-    "and RIGHTS the letters S R W C E M F A, - for each right not given, followed\n"
-    "by +0xHHHH when bits without a letter are set. OWNER and NAME are NDS names\n"
-    "typed from the root, [Supervisor] and [Public]; on a bindery server the name\n"
-    "and its type, NAME (user), NAME (group) or NAME (0xHHHH), the supervisor\n"
-    "being SUPERVISOR (user); (none) for no owner, (unknown) for an ID that names\n"
-    "no object. Lines are sorted by PATH, component by component in byte order,\n"
-    "an entry's line before its trustees' lines, those in byte order. diff takes\n"
-    "SERVER:PATH (FS1:SYS:PUBLIC) or SERVER alone for every volume, and prints\n"
-    "the differing lines in the same order, a path's - lines before its + lines;\n"
-    "FS1:SYS: and FS2:SYS: compare equal when their trees hold the same facts.\n"
-    "\n"
-    "generate adds --dirs directories in all (default 100) over --depth levels\n"
-    "below the root (default 3), breadth first, each directory above the last\n"
-    "level holding the same number of subdirectories, and --files files in each\n"
-    "directory (default 10, 0 for none). On a volume with the LONG name space the\n"
-    "names are long (\"Projects 3\", \"Minutes 12.doc\", some 8.3), else 8.3.\n"
-    "About one entry in sixteen has no owner, the others one of the server's\n"
-    "users; about one in eight has a mask other than the default; the share\n"
-    "--trustees (default 0.3, from 0 to 1) of entries get one to three trustees\n"
-    "among the server's users and groups. A server without users (groups) gets\n"
-    "twenty (five) first: CN=User01 ... and CN=Group01 ... in OU=Generated below\n"
-    "the tree's first organization, or USER01 ... and GROUP01 ... in a bindery.\n"
-    "--seed (default 1) starts the fixed pseudo-random sequence: the same\n"
-    "arguments always build the same tree. The tree is one change; a name that\n"
-    "exists in the root already refuses it. One line sums up what was made.\n"
-    "\n"
-    "demo builds the network of the README: tree ACME with O=Acme, OU=IT.O=Acme\n"
-    "and OU=Sales.O=Acme and their users and groups; NDS server FS1 with SYS\n"
-    "(LONG name space) and DATA holding directories and files with owners, masks\n"
-    "and trustees; NDS server FS2 with the same directories and files and no\n"
-    "trustees, owners or masks; bindery server OLD311 whose users and groups are\n"
-    "also in OU=IT.O=Acme and whose SYS:APPS and SYS:HOME files are also on FS1\n"
-    "and FS2. The workstation is attached to all three (FS1 is the primary\n"
-    "connection), its context OU=IT.O=Acme. An existing network file is kept\n"
-    "unless --force is given.\n"
-    "\n"
-    "show prints one line for the server,\n"
-    "  server NAME (NDS|bindery, connection N|not attached)\n"
-    "then, without PATH, for each volume a line\n"
-    "  volume VOL: (LONG name space|DOS name space only)\n"
-    "followed by its tree; with PATH, only the tree at PATH. The tree has one\n"
-    "line per entry, depth first, each directory's contents in creation order:\n"
-    "  K ATTR IRM DOSPATH \"LONG NAME\" [busy ]owner OWNER\n"
-    "K is D for a directory and F for a file; ATTR the letters H S R A in that\n"
-    "order, - for each attribute not set; IRM the letters S R W C E M F A, - for\n"
-    "each right the mask blocks; DOSPATH the path by DOS names (VOL: for the\n"
-    "root, whose long name is \"\"); busy when the entry is in use; OWNER the\n"
-    "owner's name, (none), or (unknown 0xHHHHHHHH) for an ID that names no\n"
-    "object. Each trustee of the entry follows on a line of its own, indented by\n"
-    "four blanks:\n"
-    "      RIGHTS NAME\n"
-    "RIGHTS the letters S R W C E M F A, - for each right not held, and NAME as\n"
-    "for OWNER. Names are shown as the network's read of them: NDS names typed\n"
-    "and from the root, bindery names in upper case.\n"
-    "\n"
-    "Exit codes: 0 done; 1 the command could not be carried out (a missing,\n"
-    "foreign or damaged network file, which is then left untouched, an unknown\n"
-    "server, path or object, a refused change); 2 the command was not understood\n"
-    "(unknown command or option, missing or extra words, a malformed value, a\n"
-    "character outside code page 437). Every error is one line on standard error,\n"
-    "beginning \"nwsim: \". A script ends with the code of its failing line.\n"
-    "diff is the exception: 1 means the trees differ (its lines say how, and no\n"
-    "error line follows), and every error exits 2.\n";
+// A paragraph of help about some commands: `nwsim help` shows them all in
+// this order, `nwsim help COMMAND` those of that command. A paragraph of no
+// command (the exit codes) shows in the full text only.
+struct paragraph_help {
+  std::initializer_list<std::string_view> commands;
+  std::string_view text;
+};
+
+const paragraph_help paragraphs[] = {
+    {{"script"},
+     "Scripts: script FILE runs one command per line, written as on the command\n"
+     "line without nwsim and --network. Blank lines and lines whose first non-blank\n"
+     "character is # are skipped. The whole script is one change: when a line\n"
+     "fails, nothing of the script is applied and the error reads\n"
+     "\"line N: MESSAGE\". A script may begin with init; the new network then\n"
+     "reaches its file only when every line succeeded (with --force an older file\n"
+     "stays as it was until then). init stands only on the first line, and a\n"
+     "script cannot run another script, nor demo.\n"},
+    {{"export", "diff"},
+     "export prints one line per fact, by names and never by IDs, so that two\n"
+     "servers holding the same tree give the same lines:\n"
+     "  \"PATH\" K ATTR IRM OWNER\n"
+     "for each entry, and for each trustee of it\n"
+     "  \"PATH\" T RIGHTS NAME\n"
+     "PATH is relative to the exported PATH by long names joined by \\, \"\" for the\n"
+     "exported entry itself; without PATH each volume is listed whole, its root as\n"
+     "\"VOL:\" and the entries below as \"VOL:\\DIR\\NAME\". K is D for a directory\n"
+     "and F for a file; ATTR the letters H S R A, - for each attribute not set; IRM\n"
+     "and RIGHTS the letters S R W C E M F A, - for each right not given, followed\n"
+     "by +0xHHHH when bits without a letter are set. OWNER and NAME are NDS names\n"
+     "typed from the root, [Supervisor] and [Public]; on a bindery server the name\n"
+     "and its type, NAME (user), NAME (group) or NAME (0xHHHH), the supervisor\n"
+     "being SUPERVISOR (user); (none) for no owner, (unknown) for an ID that names\n"
+     "no object. Lines are sorted by PATH, component by component in byte order,\n"
+     "an entry's line before its trustees' lines, those in byte order. diff takes\n"
+     "SERVER:PATH (FS1:SYS:PUBLIC) or SERVER alone for every volume, and prints\n"
+     "the differing lines in the same order, a path's - lines before its + lines;\n"
+     "FS1:SYS: and FS2:SYS: compare equal when their trees hold the same facts.\n"
+     "A whole server and a path never compare equal, since their lines name paths\n"
+     "differently: diff then warns on standard error that the two sides differ in\n"
+     "scope (its output and exit code stay as they are).\n"},
+    {{"generate"},
+     "generate adds --dirs directories in all (default 100) over --depth levels\n"
+     "below the root (default 3), breadth first, each directory above the last\n"
+     "level holding the same number of subdirectories, and --files files in each\n"
+     "directory (default 10, 0 for none). On a volume with the LONG name space the\n"
+     "names are long (\"Projects 3\", \"Minutes 12.doc\", some 8.3), else 8.3.\n"
+     "About one entry in sixteen has no owner, the others one of the server's\n"
+     "users; about one in eight has a mask other than the default; the share\n"
+     "--trustees (default 0.3, from 0 to 1) of entries get one to three trustees\n"
+     "among the server's users and groups. A server without users (groups) gets\n"
+     "twenty (five) first: CN=User01 ... and CN=Group01 ... in OU=Generated below\n"
+     "the tree's first organization, or USER01 ... and GROUP01 ... in a bindery.\n"
+     "--seed (default 1) starts the fixed pseudo-random sequence: the same\n"
+     "arguments always build the same tree. The tree is one change; a name that\n"
+     "exists in the root already refuses it. One line sums up what was made.\n"},
+    {{"demo"},
+     "demo builds the network of the README: tree ACME with O=Acme, OU=IT.O=Acme\n"
+     "and OU=Sales.O=Acme and their users and groups; NDS server FS1 with SYS\n"
+     "(LONG name space) and DATA holding directories and files with owners, masks\n"
+     "and trustees; NDS server FS2 with the same directories and files and no\n"
+     "trustees, owners or masks; bindery server OLD311 whose users and groups are\n"
+     "also in OU=IT.O=Acme and whose SYS:APPS and SYS:HOME files are also on FS1\n"
+     "and FS2. The workstation is attached to all three (FS1 is the primary\n"
+     "connection), its context OU=IT.O=Acme. An existing network file is kept\n"
+     "unless --force is given.\n"},
+    {{"show"},
+     "show prints one line for the server,\n"
+     "  server NAME (NDS|bindery, connection N|not attached)\n"
+     "then, without PATH, for each volume a line\n"
+     "  volume VOL: (LONG name space|DOS name space only)\n"
+     "followed by its tree; with PATH, only the tree at PATH. The tree has one\n"
+     "line per entry, depth first, each directory's contents in creation order:\n"
+     "  K ATTR IRM DOSPATH \"LONG NAME\" [busy ]owner OWNER\n"
+     "K is D for a directory and F for a file; ATTR the letters H S R A in that\n"
+     "order, - for each attribute not set; IRM the letters S R W C E M F A, - for\n"
+     "each right the mask blocks; DOSPATH the path by DOS names (VOL: for the\n"
+     "root, whose long name is \"\"); busy when the entry is in use; OWNER the\n"
+     "owner's name, (none), or (unknown 0xHHHHHHHH) for an ID that names no\n"
+     "object. Each trustee of the entry follows on a line of its own, indented by\n"
+     "four blanks:\n"
+     "      RIGHTS NAME\n"
+     "RIGHTS the letters S R W C E M F A, - for each right not held, and NAME as\n"
+     "for OWNER. Names are shown as the network's read of them: NDS names typed\n"
+     "and from the root, bindery names in upper case.\n"},
+    {{"servers", "volumes", "objects"},
+     "servers prints one line per server, in the order they were added:\n"
+     "  NAME (NDS|bindery, connection N|not attached[, primary])\n"
+     "volumes one line per volume of the server:\n"
+     "  VOL: (LONG name space|DOS name space only)\n"
+     "objects one line per object of the NDS tree, in the order they were made\n"
+     "(a container before the objects in it):\n"
+     "  NAME (CLASS)\n"
+     "NAME typed from the root; with CONTEXT only the objects below that\n"
+     "container, at any depth. With --server SERVER, the objects that have an ID\n"
+     "on SERVER (the tree's on an NDS server, the bindery's on a bindery server),\n"
+     "each with that ID first:\n"
+     "  0xHHHHHHHH NAME (CLASS)\n"
+     "CLASS of a bindery object being user, group or its type as 0xHHHH.\n"
+     "[Supervisor] and [Public], which every server has, are not listed.\n"},
+    {{},
+     "Exit codes: 0 done; 1 the command could not be carried out (a missing,\n"
+     "foreign or damaged network file, which is then left untouched, an unknown\n"
+     "server, path or object, a refused change); 2 the command was not understood\n"
+     "(unknown command or option, missing or extra words, a malformed value, a\n"
+     "character outside code page 437). Every error is one line on standard error,\n"
+     "beginning \"nwsim: \". A script ends with the code of its failing line.\n"
+     "diff is the exception: 1 means the trees differ (its lines say how, and no\n"
+     "error line follows), and every error exits 2.\n"},
+};
+
+// The fault operations, a few to a line.
+std::string fault_operations_text() {
+  std::string text = "Fault operations (OPERATION):\n";
+  std::string line = " ";
+  for (const std::string_view operation : fault_operation_names()) {
+    if (line.size() + 1 + operation.size() > 78) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += " " + std::string(operation);
+  }
+  return text + line + "\n";
+}
+
+// The synopsis line and the wrapped help of an entry, as help lists them.
+std::string entry_text(const command_entry& entry) {
+  std::string text = "  " + std::string(entry.name);
+  if (!entry.synopsis.empty()) text += " " + std::string(entry.synopsis);
+  return text + "\n" + wrapped(entry.help, "      ");
+}
+
+// The words of a synopsis ("SERVER[:PATH]" holds SERVER and PATH).
+std::vector<std::string_view> synopsis_words(std::string_view synopsis) {
+  std::vector<std::string_view> words;
+  size_t start = 0;
+  while (start < synopsis.size()) {
+    const size_t end = synopsis.find_first_of(" []|:", start);
+    const size_t stop = end == std::string_view::npos ? synopsis.size() : end;
+    if (stop > start) words.push_back(synopsis.substr(start, stop - start));
+    start = stop + 1;
+  }
+  return words;
+}
+
+bool contains(std::initializer_list<std::string_view> list, std::string_view word) {
+  for (const std::string_view item : list) {
+    if (item == word) return true;
+  }
+  return false;
+}
+
+// The distinct command names, in table order.
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  for (const command_entry& entry : commands) {
+    bool seen = false;
+    for (const std::string_view name : names) seen = seen || name == entry.name;
+    if (!seen) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::string_view first_word(std::string_view name) {
+  return name.substr(0, name.find(' '));
+}
 
 }  // namespace
 
@@ -278,33 +388,88 @@ std::string command_usage(const command_entry& entry) {
   return usage;
 }
 
+std::string one_of(std::span<const std::string_view> words) {
+  std::string text = " (one of: ";
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += words[i];
+  }
+  return text + ")";
+}
+
+std::string unknown_command_error(const std::vector<std::string>& words) {
+  const std::vector<std::string_view> names = command_names();
+  std::vector<std::string_view> meant;
+  std::string typed;
+  if (!words.empty()) {
+    typed = words[0];
+    for (const std::string_view name : names) {
+      if (name.find(' ') != std::string_view::npos && first_word(name) == words[0]) {
+        meant.push_back(name);
+      }
+    }
+    // "fault bogus": the word after the first is the one that is wrong.
+    if (!meant.empty() && words.size() > 1) typed += " " + words[1];
+  }
+  return "unknown command \"" + typed + "\"" + one_of(meant.empty() ? names : meant);
+}
+
 std::string help_text() {
   std::string text(help_head);
-  for (const command_entry& entry : commands) {
-    text += "  " + std::string(entry.name);
-    if (!entry.synopsis.empty()) text += " " + std::string(entry.synopsis);
-    text += "\n";
-    text += wrapped(entry.help, "      ");
-  }
-  text += help_tail;
-  std::string line = " ";
-  for (const std::string_view operation : fault_operation_names()) {
-    if (line.size() + 1 + operation.size() > 78) {
-      text += line + "\n";
-      line = " ";
-    }
-    line += " " + std::string(operation);
-  }
-  text += line + "\n";
-  text += help_end;
+  for (const command_entry& entry : commands) text += entry_text(entry);
+  text += words_help;
+  text += "\nValues:\n";
+  for (const value_help& value : values) text += value.text;
+  text += "\n" + fault_operations_text();
+  for (const paragraph_help& paragraph : paragraphs) text += "\n" + std::string(paragraph.text);
   return text;
+}
+
+bool command_help_text(const std::vector<std::string>& words, std::string& text) {
+  std::string wanted;
+  for (const std::string& word : words) wanted += (wanted.empty() ? "" : " ") + word;
+  std::vector<const command_entry*> entries;
+  for (const command_entry& entry : commands) {
+    if (entry.name == wanted || (words.size() == 1 && first_word(entry.name) == wanted)) {
+      entries.push_back(&entry);
+    }
+  }
+  if (entries.empty()) return false;
+  text.clear();
+  std::vector<std::string_view> used;
+  for (const command_entry* entry : entries) {
+    text += command_usage(*entry) + "\n" + wrapped(entry->help, "  ");
+    for (const std::string_view word : synopsis_words(entry->synopsis)) used.push_back(word);
+  }
+  std::string value_text;
+  for (const value_help& value : values) {
+    bool named = false;
+    for (const std::string_view word : used) named = named || contains(value.keys, word);
+    if (named) value_text += value.text;
+  }
+  if (!value_text.empty()) text += "\nValues:\n" + value_text;
+  for (const command_entry* entry : entries) {
+    if (entry->name == "fault add") text += "\n" + fault_operations_text();
+  }
+  for (const paragraph_help& paragraph : paragraphs) {
+    bool about = false;
+    for (const command_entry* entry : entries)
+      about = about || contains(paragraph.commands, entry->name);
+    if (about) text += "\n" + std::string(paragraph.text);
+  }
+  return true;
 }
 
 command_result run_help(command_call& call) {
   parsed_arguments parsed;
   command_result result;
-  if (!parse_call(call, {}, 0, 0, parsed, result)) return result;
-  const std::string text = help_text();
+  if (!parse_call(call, {}, 0, 2, parsed, result)) return result;
+  std::string text;
+  if (parsed.positional.empty()) {
+    text = help_text();
+  } else if (!command_help_text(parsed.positional, text)) {
+    return usage_error("help: " + unknown_command_error(parsed.positional));
+  }
   std::fwrite(text.data(), 1, text.size(), call.out);
   return succeeded();
 }

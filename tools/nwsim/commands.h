@@ -32,6 +32,10 @@ struct command_result {
   // The command's output already says why (diff's differing lines): no
   // error line is printed for it on the command line.
   bool quiet = false;
+  // A caution about a command that was carried out (UTF-8, one line, no
+  // "nwsim: " prefix): the command line prints it on standard error after
+  // the command's output, whatever the exit code.
+  std::string warning{};
 };
 inline command_result succeeded() {
   return {};
@@ -96,5 +100,19 @@ const command_entry* find_command(const std::vector<std::string>& words, size_t&
 // The "usage: nwsim NAME SYNOPSIS" text of an entry.
 std::string command_usage(const command_entry& entry);
 
+// The error for words that name no command: they and the commands they
+// could have meant ("unknown command "fault bogus" (one of: fault add,
+// fault clear, fault list)"), every command when the first word begins none.
+std::string unknown_command_error(const std::vector<std::string>& words);
+
+// " (one of: A, B, C)": how an error names the words that would be valid.
+std::string one_of(std::span<const std::string_view> words);
+
 // The full text of `nwsim help`.
 std::string help_text();
+
+// The text of `nwsim help WORDS`: the usage and help of each command whose
+// name is WORDS, or whose first word is WORDS when it is one word ("help
+// object" gives object add and object id), the values its synopsis names,
+// and the paragraphs of help about it. False when no command fits.
+bool command_help_text(const std::vector<std::string>& words, std::string& text);

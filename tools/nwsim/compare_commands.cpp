@@ -4,6 +4,7 @@
 
 #include "export.h"
 #include "handlers.h"
+#include "text.h"
 #include "words.h"
 
 namespace {
@@ -38,20 +39,30 @@ command_result run_diff(command_call& call) {
   command_result result;
   if (!parse_call(call, {}, 2, 2, parsed, result)) return result;
   std::vector<export_key> sides[2];
+  std::string servers[2];
+  bool whole[2];
   for (int i = 0; i < 2; ++i) {
-    std::string server;
     std::string path;
-    split_side(parsed.positional[i], server, path);
-    if (server.empty()) {
+    split_side(parsed.positional[i], servers[i], path);
+    if (servers[i].empty()) {
       return call_usage_error(call, "\"" + parsed.positional[i] + "\" names no server");
     }
-    const admin_result answer = admin_export(store_of(call), server, path, sides[i]);
+    whole[i] = path.empty();
+    const admin_result answer = admin_export(store_of(call), servers[i], path, sides[i]);
     if (!answer.ok()) return from_admin(answer);
   }
   const std::vector<std::string> differences = export_differences(sides[0], sides[1]);
   for (const std::string& line : differences) write_cp437_line(call.out, line);
-  if (differences.empty()) return succeeded();
-  result = failed("the two trees differ");
-  result.quiet = true;
+  result = differences.empty() ? succeeded() : failed("the two trees differ");
+  result.quiet = !differences.empty();
+  // A whole server's lines name each volume ("SYS:\PUBLIC"), a path's are
+  // relative to it ("PUBLIC"): such sides can never agree.
+  if (whole[0] != whole[1]) {
+    const int all = whole[0] ? 0 : 1;
+    result.warning = cp437_text(to_upper_ascii(servers[all]) + " is compared whole and " +
+                                to_upper_ascii(servers[1 - all]) +
+                                " at one path, so their lines never match (give SERVER:PATH on "
+                                "both sides, or SERVER alone on both)");
+  }
   return result;
 }

@@ -63,7 +63,7 @@ command_result run_fault_add(command_call& call) {
   fault.operation = parsed.positional[1];
   if (!is_fault_operation(fault.operation)) {
     return call_usage_error(
-        call, "unknown operation \"" + fault.operation + "\" (nwsim help lists them)");
+        call, "unknown operation \"" + fault.operation + "\"" + one_of(fault_operation_names()));
   }
   if (!fault.client && is_workstation_operation(fault.operation)) {
     return call_usage_error(call, fault.operation +

@@ -62,6 +62,11 @@ command_result run_fault_add(command_call& call);
 command_result run_fault_clear(command_call& call);
 command_result run_fault_list(command_call& call);
 
+// Listings of what the network holds: servers, volumes, objects.
+command_result run_servers(command_call& call);
+command_result run_volumes(command_call& call);
+command_result run_objects(command_call& call);
+
 // Reading and comparing.
 command_result run_show(command_call& call);
 command_result run_export(command_call& call);

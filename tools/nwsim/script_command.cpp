@@ -104,7 +104,7 @@ command_result run_script_text(network_context& network, std::string_view text, 
     size_t consumed = 0;
     const command_entry* entry = find_command(words, consumed);
     if (entry == nullptr) {
-      return line_failed(usage_error_utf8("unknown command \"" + words[0] + "\""));
+      return line_failed(usage_error_utf8(unknown_command_error(words)));
     }
     std::vector<std::string> arguments(words.begin() + static_cast<long>(consumed), words.end());
     if (!words_to_cp437(arguments, error)) return line_failed(usage_error_utf8(error));
