@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "codepage.h"
+#include "console.h"
+
 int16_t option_index = 0;
 const char* option_argument = nullptr;
 int16_t option_errors = 0;
@@ -114,4 +117,18 @@ int16_t scan_option(int /*argc*/, char* const argv[], const char* option_string)
   if (option_argument != nullptr) return static_cast<unsigned char>(letter);
   if (option_errors) report(argv[0], ": option requires an argument ", letter);
   return -1;
+}
+
+bool option_text_to_cp437(const char* argument, char letter, std::string& text) {
+  utf8_refusal refusal;
+  if (utf8_to_cp437(argument != nullptr ? argument : "", text, refusal)) return true;
+  text.clear();
+  // The offending text itself is not repeated: it has no code page 437 form
+  // to show, and raw bytes could garble the terminal.
+  if (refusal.invalid)
+    plain_printf("Byte 0x%02X of -%c parameter is not UTF-8 text.\n", refusal.byte, letter);
+  else
+    plain_printf("Character U+%04X of -%c parameter is not in code page 437.\n",
+                 static_cast<unsigned>(refusal.character), letter);
+  return false;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+
 namespace {
 
 // One returned value and the argument that came with it.
@@ -269,5 +271,47 @@ TEST_P(option_messages, written_raw_to_fd_2_only_when_enabled) {
 
 INSTANTIATE_TEST_SUITE_P(cases, option_messages, testing::ValuesIn(message_cases),
                          case_name<message_case>);
+
+TEST(option_text, is_converted_to_code_page_437_or_refused_with_one_line) {
+  struct text_case {
+    const char* what;
+    std::string argument;
+    char letter;
+    bool accepted;
+    std::string text;
+    std::string line;
+  };
+  const text_case cases[] = {
+      {"ASCII stays", "SYS:PUBLIC", 'p', true, "SYS:PUBLIC", ""},
+      {"a letter of the code page", "B\xC3\xBCRO", 'p', true, "B\x81RO", ""},
+      {"a distinguished name", "CN=M\xC3\xBCller.O=Org", 'n', true, "CN=M\x81ller.O=Org", ""},
+      {"box and Greek characters", "\xE2\x95\x94\xCF\x80", 's', true, "\xC9\xE3", ""},
+      {"a character the page lacks", "B\xE2\x82\xACRO", 'p', false, "",
+       "Character U+20AC of -p parameter is not in code page 437.\n"},
+      {"a character beyond the basic plane", "\xF0\x9F\x98\x80", 'v', false, "",
+       "Character U+1F600 of -v parameter is not in code page 437.\n"},
+      {"a C1 control",
+       "A\xC2\x9B"
+       "2J",
+       's', false, "", "Character U+009B of -s parameter is not in code page 437.\n"},
+      {"Latin-1 bytes are not UTF-8",
+       "B\xFC"
+       "RO",
+       'p', false, "", "Byte 0xFC of -p parameter is not UTF-8 text.\n"},
+      {"a cut sequence", "pa\xC3", 'p', false, "",
+       "Byte 0xC3 of -p parameter is not UTF-8 text.\n"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_reset();
+    std::string shown;
+    console_capture(&shown);
+    std::string text = "left over";
+    EXPECT_EQ(option_text_to_cp437(c.argument.c_str(), c.letter, text), c.accepted);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(shown, c.line);
+    console_capture(nullptr);
+  }
+}
 
 }  // namespace
