@@ -190,3 +190,31 @@ bool utf8_to_cp437(std::string_view text, std::string& out, std::string* bad_cha
   }
   return false;
 }
+
+std::string escape_controls(std::string_view text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&out](std::string_view bytes) {
+    for (char ch : bytes) {
+      const auto b = static_cast<uint8_t>(ch);
+      out += "\\x";
+      out += digits[b >> 4];
+      out += digits[b & 0x0F];
+    }
+  };
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    char32_t c;
+    if (!decode_utf8(text, pos, c)) {
+      escape(text.substr(start, 1));
+      pos = start + 1;
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+      escape(text.substr(start, pos - start));
+    } else {
+      out += text.substr(start, pos - start);
+    }
+  }
+  return out;
+}

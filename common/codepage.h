@@ -32,3 +32,9 @@ struct utf8_refusal {
 bool utf8_to_cp437(std::string_view text, std::string& out, std::string* bad_character = nullptr);
 // The same, saying why a text was refused.
 bool utf8_to_cp437(std::string_view text, std::string& out, utf8_refusal& refusal);
+
+// UTF-8 text with every control character (0x00..0x1F, 0x7F and the C1
+// controls U+0080..U+009F) and every byte that is not part of valid UTF-8
+// written as \xHH (lower-case digits, one per byte), so that a message
+// quoting what a user typed can go to a terminal and stay one line.
+std::string escape_controls(std::string_view text);

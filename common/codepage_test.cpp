@@ -123,6 +123,25 @@ TEST(Codepage, RefusalNamesTheCharacterOrTheByte) {
   EXPECT_EQ(out, "B\x81RO");
 }
 
+TEST(Codepage, EscapedTextKeepsCharactersAndShowsControlsAsHex) {
+  struct escape_case {
+    std::string text;
+    std::string escaped;
+  };
+  const escape_case cases[] = {
+      {"unknown command \"M\xC3\xBCller\"", "unknown command \"M\xC3\xBCller\""},
+      {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+      {"\x1b]2;title\x07", "\\x1b]2;title\\x07"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"C1 \xC2\x9B"
+       "31m",
+       "C1 \\xc2\\x9b31m"},                        // CSI as one character
+      {"bad \xFF\xC3 end", "bad \\xff\\xc3 end"},  // not UTF-8
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+  };
+  for (const escape_case& c : cases) EXPECT_EQ(escape_controls(c.text), c.escaped) << c.text;
+}
+
 TEST(Codepage, RefusesCharactersOutsideTheCodePage) {
   const char* cases[] = {
       "\xE2\x82\xAC",      // €
