@@ -119,6 +119,26 @@ TEST(terminal_tmux, ctrl_z_and_fg_at_the_masked_prompt_never_show_the_password) 
             modes_of(read_file(session.directory() / "before.txt")));
 }
 
+// A window change draws the whole screen again: whatever else wrote to the
+// terminal meanwhile is gone.
+TEST(terminal_tmux, a_window_change_redraws_the_whole_screen) {
+  SKIP_WITHOUT_TMUX();
+  tmux_session session(tmux_request{"Zovivez", {}, {}, {}, ""});
+  ASSERT_TRUE(session.wait_for_text("UserPassword:"));
+  session.send_text("ab");
+  ASSERT_TRUE(session.wait_for_text("UserPassword: **"));
+  testsupport::write_file(session.pane_format("#{pane_tty}"), "\x1b[12;1Hscribbled over");
+  ASSERT_TRUE(session.wait_for_text("scribbled over"));
+  const pid_t pid = session.program_pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGWINCH);
+  const auto redrawn = pane({"", banner_first, banner_second, "UserPassword: **"});
+  EXPECT_TRUE(eventually([&] { return screen_lines(session.screen()) == redrawn; }))
+      << session.screen();
+  session.send_key("Escape");
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
 // A console closed while the program waits for its keyboard: the output
 // fails, the program goes on to its end and the terminal is the shell's.
 TEST(terminal_tmux, a_closed_console_ends_nothing_and_leaves_the_terminal_as_it_was) {
