@@ -382,10 +382,10 @@ uint16_t read_key_ending_with(uint16_t end_key) {
   }
 }
 
-// A pause that only waits for the user (no decision hangs on it) does not
-// wait for a keyboard nobody sees it on: the keys come from a terminal while
-// standard output goes to a file or a pipe.
-bool pause_unseen() {
+// The keys come from a terminal while standard output goes to a file or a
+// pipe: the user at the keyboard does not see what the program shows. A
+// pause then does not wait, and a decision asks on the terminal.
+bool output_away_from_keyboard() {
   choose_source();
   return state.source == source_kind::terminal && !stdout_is_terminal();
 }
@@ -444,7 +444,7 @@ int poll_key() {
 int wait_any_key() {
   discard_typed_ahead();
   // A pending abort is still taken here, as at every key wait.
-  if (pause_unseen() && !abort_pending) return key_enter & 0xFF;
+  if (output_away_from_keyboard() && !abort_pending) return key_enter & 0xFF;
   return read_key() & 0xFF;
 }
 
@@ -452,7 +452,7 @@ int wait_decision_key(std::string_view prompt) {
   discard_typed_ahead();
   // Standard output goes elsewhere while the keys come from a terminal: the
   // user answers there, so the question is asked there too.
-  const bool prompt_on_terminal = !prompt.empty() && pause_unseen();
+  const bool prompt_on_terminal = !prompt.empty() && output_away_from_keyboard();
   if (prompt_on_terminal) {
     console_flush();
     terminal_write_controlling(cp437_to_terminal_text(prompt));
