@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console.h"
@@ -93,6 +94,15 @@ command_line_result scan_command_line(collector_run& run, int argc, char* argv[]
   option_index = 0;
   int16_t letter;
   while ((letter = scan_option(argc, argv, option_string)) != -1) {
+    // Server, volume, path and object names arrive as UTF-8 and are held in
+    // the workstation's code page; one that has no such form ends the run.
+    std::string text;
+    if (std::strchr("sSvVpn", letter) != nullptr &&
+        !option_text_to_cp437(option_argument, static_cast<char>(letter | 0x20), text)) {
+      result.exit_now = true;
+      result.exit_code = 1;
+      return result;
+    }
     switch (letter) {
       case 'a':
       case 'A':
@@ -128,18 +138,18 @@ command_line_result scan_command_line(collector_run& run, int argc, char* argv[]
         break;
       case 's':
       case 'S':
-        if (!take_name_argument(option_argument, 's', server_name_limit, o.server_name))
+        if (!take_name_argument(text.c_str(), 's', server_name_limit, o.server_name))
           ++result.errors;
         break;
       case 'v':
       case 'V':
-        if (!take_name_argument(option_argument, 'v', volume_limit, set.volume)) ++result.errors;
+        if (!take_name_argument(text.c_str(), 'v', volume_limit, set.volume)) ++result.errors;
         break;
       case 'p':
-        if (!take_name_argument(option_argument, 'p', set_path_limit, set.path)) ++result.errors;
+        if (!take_name_argument(text.c_str(), 'p', set_path_limit, set.path)) ++result.errors;
         break;
       case 'n': {
-        std::string_view name(option_argument);
+        std::string_view name(text);
         if (is_blank(name) || name.size() > search_name_limit) {
           plain_write("Missing name for -n parameter.\n");
           ++result.errors;

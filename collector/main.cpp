@@ -8,8 +8,12 @@
 #include "run_control.h"
 #include "run_state.h"
 #include "session.h"
+#include "terminal.h"
 
 int main(int argc, char* argv[]) {
+  // A closed console or a signal never leaves the terminal raw or kills the
+  // save half-written.
+  terminal_install_signal_handlers();
   static collector_run run;
   current_run = &run;
 

@@ -50,9 +50,13 @@ void append_utf8(std::string& out, char32_t c) {
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    // Every character of the table lies in the basic plane.
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -128,25 +132,89 @@ std::string cp437_to_utf8(std::string_view bytes, bool glyphs_for_controls) {
   return out;
 }
 
-bool utf8_to_cp437(std::string_view text, std::string& out, std::string* bad_character) {
+std::string cp437_to_terminal_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b >= 0x80) {
+      append_utf8(out, upper_half[b - 0x80]);
+    } else if (b == '\n' || b == '\r' || b == '\t' || b == '\b' || b == '\a') {
+      out += ch;
+    } else if (b < 0x20) {
+      append_utf8(out, control_glyphs[b]);
+    } else if (b == 0x7F) {
+      append_utf8(out, delete_glyph);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+bool utf8_to_cp437(std::string_view text, std::string& out, utf8_refusal& refusal) {
   out.clear();
-  if (bad_character) bad_character->clear();
+  refusal = utf8_refusal{};
   const auto& table = reverse_table();
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t start = pos;
     char32_t c;
-    if (!decode_utf8(text, pos, c)) return false;
+    if (!decode_utf8(text, pos, c)) {
+      refusal.invalid = true;
+      refusal.byte = static_cast<unsigned char>(text[start]);
+      return false;
+    }
     if (c < 0x80) {
       out += static_cast<char>(c);
       continue;
     }
     const auto found = std::lower_bound(table.begin(), table.end(), reverse_entry{c, 0});
     if (found == table.end() || found->first != c) {
-      if (bad_character) *bad_character = std::string(text.substr(start, pos - start));
+      refusal.character = c;
       return false;
     }
     out += static_cast<char>(found->second);
   }
   return true;
+}
+
+bool utf8_to_cp437(std::string_view text, std::string& out, std::string* bad_character) {
+  if (bad_character) bad_character->clear();
+  utf8_refusal refusal;
+  if (utf8_to_cp437(text, out, refusal)) return true;
+  if (bad_character && !refusal.invalid) {
+    std::string character;
+    append_utf8(character, refusal.character);
+    *bad_character = character;
+  }
+  return false;
+}
+
+std::string escape_controls(std::string_view text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&out](std::string_view bytes) {
+    for (char ch : bytes) {
+      const auto b = static_cast<uint8_t>(ch);
+      out += "\\x";
+      out += digits[b >> 4];
+      out += digits[b & 0x0F];
+    }
+  };
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    char32_t c;
+    if (!decode_utf8(text, pos, c)) {
+      escape(text.substr(start, 1));
+      pos = start + 1;
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+      escape(text.substr(start, pos - start));
+    } else {
+      out += text.substr(start, pos - start);
+    }
+  }
+  return out;
 }

@@ -65,6 +65,83 @@ TEST(Codepage, ControlsPassOrBecomeGlyphs) {
   EXPECT_EQ(cp437_to_utf8(std::string(1, '\0'), true), " ");
 }
 
+TEST(Codepage, TerminalTextShowsEveryByteAsItsCharacterOrGlyph) {
+  struct terminal_case {
+    const char* what;
+    std::string bytes;
+    std::string shown;
+  };
+  const terminal_case cases[] = {
+      {"printable ASCII stays", "SYS:PUBLIC [ RWCE F ]", "SYS:PUBLIC [ RWCE F ]"},
+      {"line end, carriage return, tab, backspace and bell stay", "a\n\r\t\b\a", "a\n\r\t\b\a"},
+      // ESC ] 2 ; ... BEL would set the terminal's title: only glyphs remain
+      // of the ESC, the bell stays a bell (the console drops it).
+      {"an escape sequence becomes its glyphs", "\x1b]2;X\a",
+       "\xE2\x86\x90"
+       "]2;X\a"},
+      {"other control bytes and 0x7F become glyphs", std::string("\x01\x0b\x0c\x7f\x00", 5),
+       "\xE2\x98\xBA"  // ☺
+       "\xE2\x99\x82"  // ♂
+       "\xE2\x99\x80"  // ♀
+       "\xE2\x8C\x82"  // ⌂
+       " "},           // NUL shows as a blank cell
+      {"code page 437 letters become their characters", "B\x81RO \x9b", "B\xC3\xBCRO \xC2\xA2"},
+  };
+  for (const terminal_case& c : cases)
+    EXPECT_EQ(cp437_to_terminal_text(c.bytes), c.shown) << c.what;
+}
+
+TEST(Codepage, RefusalNamesTheCharacterOrTheByte) {
+  struct refusal_case {
+    std::string text;
+    bool invalid;
+    unsigned char byte;
+    char32_t character;
+    std::string converted_before;  // what out holds of the text before it
+  };
+  const refusal_case cases[] = {
+      {"M\xC3\xBCller\xE2\x82\xAC", false, 0, 0x20AC, "M\x81ller"},
+      {"a\xF0\x9F\x98\x80", false, 0, 0x1F600, "a"},
+      {"\xC2\x9B", false, 0, 0x9B, ""},  // a C1 control is no character of the page
+      {"ab\xFF"
+       "cd",
+       true, 0xFF, 0, "ab"},
+      {"x\xC3", true, 0xC3, 0, "x"},
+  };
+  for (const refusal_case& c : cases) {
+    std::string out;
+    utf8_refusal refusal;
+    EXPECT_FALSE(utf8_to_cp437(c.text, out, refusal)) << c.text;
+    EXPECT_EQ(refusal.invalid, c.invalid) << c.text;
+    EXPECT_EQ(refusal.byte, c.byte) << c.text;
+    EXPECT_EQ(refusal.character, c.character) << c.text;
+    EXPECT_EQ(out, c.converted_before) << c.text;
+  }
+  std::string out;
+  utf8_refusal refusal;
+  EXPECT_TRUE(utf8_to_cp437("B\xC3\xBCRO", out, refusal));
+  EXPECT_EQ(out, "B\x81RO");
+}
+
+TEST(Codepage, EscapedTextKeepsCharactersAndShowsControlsAsHex) {
+  struct escape_case {
+    std::string text;
+    std::string escaped;
+  };
+  const escape_case cases[] = {
+      {"unknown command \"M\xC3\xBCller\"", "unknown command \"M\xC3\xBCller\""},
+      {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+      {"\x1b]2;title\x07", "\\x1b]2;title\\x07"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"C1 \xC2\x9B"
+       "31m",
+       "C1 \\xc2\\x9b31m"},                        // CSI as one character
+      {"bad \xFF\xC3 end", "bad \\xff\\xc3 end"},  // not UTF-8
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+  };
+  for (const escape_case& c : cases) EXPECT_EQ(escape_controls(c.text), c.escaped) << c.text;
+}
+
 TEST(Codepage, RefusesCharactersOutsideTheCodePage) {
   const char* cases[] = {
       "\xE2\x82\xAC",      // €

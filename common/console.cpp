@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codepage.h"
 #include "keyboard.h"
 #include "renderer.h"
 #include "terminal.h"
@@ -62,6 +63,9 @@ bool bell_pending = false;
 bool model_changed = false;
 long last_draw_ms = -draw_interval_ms;
 bool exit_hook_registered = false;
+// Standard output failed (a closed pipe, a hung-up terminal, a full disk):
+// nothing more is written there, and the run goes on.
+bool plain_output_lost = false;
 // Tests: where a simulated screen's drawing goes (null: nowhere), and the
 // clock that paces the drawing (null: the monotonic clock).
 std::string* drawing_sink = nullptr;
@@ -130,6 +134,9 @@ void settle_deferred();
 
 void draw() {
   settle_deferred();
+  // While the terminal is handed back after a suspend it is the shell's:
+  // the model waits, and is drawn whole when the terminal is taken again.
+  if (!simulated_screen && terminal_handed_back()) return;
   last_draw_ms = now_ms();
   model_changed = false;
   if (simulated_screen && drawing_sink == nullptr) {
@@ -137,6 +144,12 @@ void draw() {
     return;
   }
   std::string out;
+  if (!simulated_screen && terminal_take_redraw()) {
+    // Taken again after a suspend or resized: what the terminal shows is
+    // not known, so everything is drawn afresh.
+    out = terminal_clear_bytes;
+    render_forget(drawn);
+  }
   render_changes(drawn, cells, cursor_row, cursor_column, out);
   if (bell_pending) out += '\a';
   bell_pending = false;
@@ -159,24 +172,47 @@ void output_done() {
   if (screen_active && draw_due()) draw();
 }
 
+// Flushes standard output; a failure ends its writing as write_stdout's.
+void flush_stdout() {
+  if (plain_output_lost) return;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) plain_output_lost = true;
+}
+
+// Writes bytes to standard output until it fails once; from then on
+// nothing is written there (a closed console never stops the run).
+void write_stdout(const char* bytes, size_t length) {
+  if (plain_output_lost) return;
+  if (std::fwrite(bytes, 1, length, stdout) != length || std::ferror(stdout))
+    plain_output_lost = true;
+}
+
 // Writes plain-mode bytes to standard output (or the test sink) without the
-// bell, which only sounds on the screen.
+// bell, which only sounds on the screen. On a terminal the code page 437
+// bytes are shown as their characters and control bytes as their glyphs,
+// as the screen shows them, so no name can send the terminal a sequence;
+// to a file or pipe the bytes go unchanged.
 void emit_plain(const char* bytes, size_t length) {
   if (screen_active) return;
+  const bool terminal = stdout_terminal();
   const char* end = bytes + length;
   while (bytes < end) {
     const char* stop = static_cast<const char*>(std::memchr(bytes, '\a', end - bytes));
     const char* run_end = stop ? stop : end;
     if (run_end > bytes) {
-      if (capture_sink)
-        capture_sink->append(bytes, run_end - bytes);
-      else
-        std::fwrite(bytes, 1, run_end - bytes, stdout);
+      const std::string_view run(bytes, static_cast<size_t>(run_end - bytes));
+      if (capture_sink) {
+        capture_sink->append(run);
+      } else if (terminal) {
+        const std::string shown = cp437_to_terminal_text(run);
+        write_stdout(shown.data(), shown.size());
+      } else {
+        write_stdout(run.data(), run.size());
+      }
     }
     bytes = stop ? stop + 1 : end;
   }
   // On a terminal the text shows at once (a progress line has no line end).
-  if (stdout_terminal()) std::fflush(stdout);
+  if (terminal) flush_stdout();
 }
 
 void sound_bell() {
@@ -200,7 +236,8 @@ void end_screen_session() {
   screen_active = false;
   if (simulated_screen) return;
   terminal_set_restore_sequence("");
-  terminal_write(screen_end_bytes);
+  // Handed back, the terminal got these bytes at the suspend.
+  if (!terminal_handed_back()) terminal_write(screen_end_bytes);
 }
 
 void start_screen_session() {
@@ -216,6 +253,7 @@ void start_screen_session() {
       std::atexit(end_screen_at_exit);
     }
     terminal_write(terminal_clear_bytes);
+    terminal_take_redraw();  // the screen is drawn whole just below
   }
   render_forget(drawn);
   draw();
@@ -533,7 +571,13 @@ void put_dos_char(int c) {
 }
 
 void console_draw_if_due() {
-  if (screen_active && (model_changed || deferred.pending) && draw_due()) draw();
+  if (screen_active && (model_changed || deferred.pending || terminal_redraw_wanted()) &&
+      draw_due())
+    draw();
+}
+
+bool console_redraw_wanted() {
+  return screen_active && !simulated_screen && terminal_redraw_wanted() && !terminal_handed_back();
 }
 
 void console_flush() {
@@ -541,7 +585,7 @@ void console_flush() {
   if (screen_active)
     draw();
   else if (!capture_sink)
-    std::fflush(stdout);
+    flush_stdout();
 }
 
 bool console_on_screen() {

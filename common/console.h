@@ -11,8 +11,12 @@
 //     tens of milliseconds and always before a key wait and at exit;
 //   - plain mode (everything else, debug mode always): the bytes the programs
 //     show are written to standard output as they are, without colours,
-//     clearing, bell, page prompt or pause.
-// The terminal is restored on every way out, signals included.
+//     clearing, bell, page prompt or pause; on a terminal code page 437 bytes
+//     are shown as their characters and control bytes as their glyphs, so no
+//     name can send the terminal an escape sequence. Once standard output
+//     fails (a closed pipe) nothing more is written there.
+// The terminal is restored on every way out, signals included; a suspend
+// hands it back and the screen is drawn whole when the program goes on.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +99,11 @@ void console_flush();
 // while it prints nothing (a long server call, a silent stretch of a walk)
 // never shows a screen more than a few tens of milliseconds stale.
 void console_draw_if_due();
+
+// True when the screen must be drawn whole again now (the terminal was taken
+// again after a suspend, or its window changed): the keyboard draws it at
+// once when it wakes for this while it waits for a key.
+bool console_redraw_wanted();
 
 // True while the renderer owns the terminal (screen mode active).
 bool console_on_screen();

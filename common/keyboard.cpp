@@ -1,6 +1,6 @@
 // The keyboard: where key words come from (a test script, a standard input
 // that is not a terminal, or a terminal in raw mode), the key-handler list,
-// the waits and the abort request of Ctrl-C and SIGTERM.
+// the waits and the abort request of Ctrl-C, SIGTERM and SIGHUP.
 #include "keyboard.h"
 
 #include <poll.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "codepage.h"
 #include "console.h"
 #include "key_decoder.h"
 #include "terminal.h"
@@ -88,17 +89,18 @@ void choose_source() {
 }
 
 // Waits until standard input can be read, the timeout (milliseconds, -1 for
-// none) runs out or a signal comes. An abort signal that arrives between the
-// caller's check and the wait still ends the wait: the signals are blocked
-// up to the moment the wait unblocks them atomically.
+// none) runs out or a signal comes. An abort signal, or the continue after a
+// suspend or a window change that wants the screen redrawn, that arrives
+// between the caller's check and the wait still ends the wait: the signals
+// are blocked up to the moment the wait unblocks them atomically.
 void wait_for_input(int timeout_ms) {
   sigset_t blocked;
   sigset_t previous;
   sigemptyset(&blocked);
-  sigaddset(&blocked, SIGINT);
-  sigaddset(&blocked, SIGTERM);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGWINCH})
+    sigaddset(&blocked, signal_number);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
-  if (!abort_pending) {
+  if (!abort_pending && !console_redraw_wanted()) {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
     ppoll(&fd, 1, timeout_ms < 0 ? nullptr : &limit, &previous);
@@ -141,8 +143,9 @@ bool whole_byte_key_buffered() {
   return left >= 2 || (left == 1 && state.bytes[state.position] != 0);
 }
 
-// One key of script or non-terminal bytes, when a whole one is there.
-bool take_byte_key(uint16_t& key) {
+// One key of script or non-terminal bytes, when a whole one is there; at
+// the end of the input, end_key.
+bool take_byte_key(uint16_t& key, uint16_t end_key) {
   std::string& bytes = state.bytes;
   const bool no_more = state.input_ended || state.source == source_kind::script;
   if (state.position < bytes.size()) {
@@ -156,7 +159,7 @@ bool take_byte_key(uint16_t& key) {
       state.position += 2;
     } else if (no_more) {
       state.position = bytes.size();
-      key = key_enter;
+      key = end_key;
     } else {
       return false;
     }
@@ -167,7 +170,7 @@ bool take_byte_key(uint16_t& key) {
     return true;
   }
   if (no_more) {
-    key = key_enter;
+    key = end_key;
     return true;
   }
   return false;
@@ -213,7 +216,7 @@ void refill_terminal_keys() {
   decode_terminal_tail();
 }
 
-bool take_terminal_key(uint16_t& key) {
+bool take_terminal_key(uint16_t& key, uint16_t end_key) {
   refill_terminal_keys();
   if (!state.terminal_keys.empty()) {
     key = state.terminal_keys.front();
@@ -221,25 +224,26 @@ bool take_terminal_key(uint16_t& key) {
     return true;
   }
   if (state.input_ended) {
-    // The terminal has gone away: Enter, as at the end of scripted input.
-    key = key_enter;
+    // The terminal has gone away: as at the end of scripted input.
+    key = end_key;
     return true;
   }
   return false;
 }
 
-// One key when one can be had without waiting.
-bool take_key_now(uint16_t& key) {
+// One key when one can be had without waiting; end_key once the keys have
+// run out.
+bool take_key_now(uint16_t& key, uint16_t end_key) {
   choose_source();
   switch (state.source) {
     case source_kind::terminal:
-      return take_terminal_key(key);
+      return take_terminal_key(key, end_key);
     case source_kind::piped:
-      if (take_byte_key(key)) return true;
+      if (take_byte_key(key, end_key)) return true;
       read_available(state.bytes);
-      return take_byte_key(key);
+      return take_byte_key(key, end_key);
     default:
-      return take_byte_key(key);
+      return take_byte_key(key, end_key);
   }
 }
 
@@ -253,8 +257,10 @@ int settle_timeout_ms() {
 }
 
 // The next key from the keyboard, waiting for one. A pending abort comes
-// first as ESC; with take_abort it is marked taken.
-uint16_t next_key(bool take_abort) {
+// first as ESC; with take_abort it is marked taken. Once the keys have run
+// out every read gives end_key. The screen is drawn before the wait and
+// drawn whole again when a suspend or a window change asks for it.
+uint16_t next_key(bool take_abort, uint16_t end_key = key_enter) {
   bool flushed = false;
   for (;;) {
     if (abort_pending) {
@@ -265,10 +271,10 @@ uint16_t next_key(bool take_abort) {
       return key_esc;
     }
     uint16_t key;
-    if (take_key_now(key)) return key;
-    if (!flushed) {
+    if (take_key_now(key, end_key)) return key;
+    if (!flushed || console_redraw_wanted()) {
       console_flush();
-      if (idle_hook) idle_hook();
+      if (idle_hook && !flushed) idle_hook();
       flushed = true;
     }
     wait_for_input(settle_timeout_ms());
@@ -350,20 +356,44 @@ bool keyboard_input_ended() {
   }
 }
 
-uint16_t read_key() {
+namespace {
+
+// Runs the handler registered for the key, if any (cursor saved and restored
+// around it). Returns what the caller gets: the key itself without a
+// handler, else the entry's replacement, 0 when the key is swallowed.
+uint16_t run_key_handler(uint16_t key) {
+  handler_entry* entry = find_entry(key);
+  if (entry == nullptr) return key;
+  // The handler may remove its own entry; keep what is needed after it.
+  const uint16_t replacement = entry->replacement;
+  const key_handler handler = entry->handler;
+  const int row = console_cursor_row();
+  const int column = console_cursor_column();
+  handler();
+  console_set_cursor(row, column);
+  return replacement;
+}
+
+// read_key with the key the end of the input gives.
+uint16_t read_key_ending_with(uint16_t end_key) {
   for (;;) {
-    const uint16_t key = next_key(true);
-    handler_entry* entry = find_entry(key);
-    if (entry == nullptr) return key;
-    // The handler may remove its own entry; keep what is needed after it.
-    const uint16_t replacement = entry->replacement;
-    const key_handler handler = entry->handler;
-    const int row = console_cursor_row();
-    const int column = console_cursor_column();
-    handler();
-    console_set_cursor(row, column);
-    if (replacement != 0) return replacement;
+    const uint16_t key = run_key_handler(next_key(true, end_key));
+    if (key != 0) return key;
   }
+}
+
+// The keys come from a terminal while standard output goes to a file or a
+// pipe: the user at the keyboard does not see what the program shows. A
+// pause then does not wait, and a decision asks on the terminal.
+bool output_away_from_keyboard() {
+  choose_source();
+  return state.source == source_kind::terminal && !stdout_is_terminal();
+}
+
+}  // namespace
+
+uint16_t read_key() {
+  return read_key_ending_with(key_enter);
 }
 
 int set_key_handler(uint16_t key, key_handler handler, uint16_t replacement) {
@@ -394,9 +424,9 @@ int wait_key(int16_t ticks) {
     if (keys_ready(false)) return read_key() & 0xFF;
     const auto passed = static_cast<int64_t>(clock_ticks() - start);
     if (passed >= ticks) return -1;
-    if (!flushed) {
+    if (!flushed || console_redraw_wanted()) {
       console_flush();
-      if (idle_hook) idle_hook();
+      if (idle_hook && !flushed) idle_hook();
       flushed = true;
     }
     int timeout = static_cast<int>((ticks - passed) * milliseconds_per_tick);
@@ -413,7 +443,27 @@ int poll_key() {
 
 int wait_any_key() {
   discard_typed_ahead();
+  // A pending abort is still taken here, as at every key wait.
+  if (output_away_from_keyboard() && !abort_pending) return key_enter & 0xFF;
   return read_key() & 0xFF;
+}
+
+int wait_decision_key(std::string_view prompt) {
+  discard_typed_ahead();
+  // Standard output goes elsewhere while the keys come from a terminal: the
+  // user answers there, so the question is asked there too.
+  const bool prompt_on_terminal = !prompt.empty() && output_away_from_keyboard();
+  if (prompt_on_terminal) {
+    console_flush();
+    terminal_write_controlling(cp437_to_terminal_text(prompt));
+  }
+  uint16_t key = next_key(true, key_esc);
+  if (prompt_on_terminal) terminal_write_controlling("\n");
+  for (;;) {
+    key = run_key_handler(key);
+    if (key != 0) return key & 0xFF;
+    key = next_key(true, key_esc);
+  }
 }
 
 void keyboard_take_abort_signals() {

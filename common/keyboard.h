@@ -7,16 +7,17 @@
 // (scripted keys) each byte is one key: 27 ESC, 13 or 10 Enter, 8 Backspace,
 // a 0 byte takes the next byte as the scan code of an extended key, any other
 // byte is that character. Scripted keys are never thrown away as typed-ahead,
-// and at the end of input key_waiting answers 1 and every read gives Enter,
-// so a run without a keyboard never hangs.
+// and at the end of input key_waiting answers 1 and every read gives Enter
+// (ESC to a wait_decision_key), so a run without a keyboard never hangs.
 //
-// Ctrl-C and SIGTERM ask for the same abort as ESC: once a program has called
-// keyboard_take_abort_signals, such a signal makes the next key read deliver
-// ESC (and abort_requested answer true until it is taken).
+// Ctrl-C, SIGTERM and SIGHUP ask for the same abort as ESC: once a program
+// has called keyboard_take_abort_signals, such a signal makes the next key
+// read deliver ESC (and abort_requested answer true until it is taken).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr uint16_t key_esc = 0x011B;
 constexpr uint16_t key_enter = 0x1C0D;
@@ -61,9 +62,24 @@ int wait_key(int16_t ticks);
 // draws the screen when a draw is due.
 int poll_key();
 
-// Discards typed-ahead keys (never scripted ones), then reads one key through
-// read_key and returns its character byte.
+// A pause ("press a key to continue"): discards typed-ahead keys (never
+// scripted ones), then reads one key through read_key and returns its
+// character byte. When the keys come from a terminal but standard output
+// goes to a file or pipe, nobody sees the pause: it returns Enter's byte
+// (13) at once, after a pending abort has reached its handler. Scripted keys
+// are delivered to it as to every key wait.
 int wait_any_key();
+
+// A wait that decides whether to go on with a risky step (any key goes on,
+// ESC aborts through its handler). Discards typed-ahead keys, then reads one
+// key through read_key and returns its character byte, except that once the
+// keys have run out (end of scripted or piped input, a terminal gone) it
+// gets ESC, so a run without a keyboard never takes the risky step on its
+// own. The caller shows the prompt as usual; when the keys come from a
+// terminal while standard output goes to a file or pipe, the prompt is also
+// written to the controlling terminal, where the user answers (an empty
+// prompt writes nothing there).
+int wait_decision_key(std::string_view prompt);
 
 // Masked input field driven by a template (see keyboard.cpp for the
 // template language). Returns 0 Enter, 1 ESC, 2 template error; the result
@@ -82,7 +98,8 @@ int input_line(std::string& buffer, std::size_t size, uint16_t flags, const char
 // thinks (the network client's read view) is let go there. Null removes it.
 void keyboard_set_idle_hook(void (*hook)());
 
-// Ctrl-C and SIGTERM become an abort request delivered as ESC (see above).
+// Ctrl-C, SIGTERM and SIGHUP become an abort request delivered as ESC (see
+// above).
 void keyboard_take_abort_signals();
 bool abort_requested();
 

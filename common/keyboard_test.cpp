@@ -270,6 +270,33 @@ TEST_F(Keyboard, ScriptedKeysAreNeverDiscardedByTheWaits) {
   EXPECT_EQ(wait_key(1), 13);
 }
 
+// A decision wait takes scripted keys as every wait does, and ESC once they
+// have run out: a run without a keyboard never takes the risky step.
+TEST_F(KeyHandlers, DecisionWaitGetsEscAtTheEndOfScriptedInput) {
+  ASSERT_EQ(set_key_handler(key_esc, count_call, word(0x31, 'n')), 0);
+  keyboard_use_script("a\x1b");
+  EXPECT_EQ(wait_decision_key("go on?"), 'a');
+  EXPECT_EQ(handler_calls, 0);
+  EXPECT_EQ(wait_decision_key("go on?"), 'n');
+  EXPECT_EQ(handler_calls, 1);
+  EXPECT_EQ(wait_decision_key("go on?"), 'n');
+  EXPECT_EQ(handler_calls, 2);
+  // Every other wait still gets Enter there.
+  EXPECT_EQ(wait_any_key(), 13);
+  EXPECT_EQ(read_key(), key_enter);
+
+  open_pipe_input input;
+  input.type("b");
+  input.end_input();
+  EXPECT_EQ(wait_decision_key("go on?"), 'b');
+  EXPECT_EQ(wait_decision_key("go on?"), 'n');
+  EXPECT_EQ(handler_calls, 3);
+  EXPECT_EQ(wait_key(1), 13);
+  // The prompt is the caller's to show: nothing is written without a
+  // terminal to answer on.
+  EXPECT_EQ(shown_, "");
+}
+
 TEST_F(Keyboard, PollKeyNeverWaits) {
   open_pipe_input input;
   EXPECT_EQ(poll_key(), -1);
@@ -308,6 +335,11 @@ TEST_F(KeyHandlers, AbortSignalIsDeliveredAsEsc) {
   raise(SIGTERM);
   EXPECT_EQ(wait_key(1), 'n');
   EXPECT_EQ(handler_calls, 2);
+  // A hang-up of the terminal asks for the same abort.
+  raise(SIGHUP);
+  EXPECT_TRUE(abort_requested());
+  EXPECT_EQ(read_key(), word(0x31, 'n'));
+  EXPECT_EQ(handler_calls, 3);
 }
 
 TEST_F(Keyboard, AbortEndsABlockedRead) {
@@ -514,6 +546,55 @@ TEST_F(PseudoTerminal, WaitAnyKeyDiscardsTypedAheadKeysButNotAnAbort) {
   raise(SIGINT);
   EXPECT_EQ(wait_any_key(), 27);
   EXPECT_EQ(key_waiting(), 0);
+}
+
+// Standard output on a pipe for one test (a log of a run on a terminal).
+class stdout_redirected {
+ public:
+  stdout_redirected() : saved_(dup(STDOUT_FILENO)) {
+    EXPECT_EQ(pipe(fds_), 0);
+    dup2(fds_[1], STDOUT_FILENO);
+  }
+  ~stdout_redirected() {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  stdout_redirected(const stdout_redirected&) = delete;
+  stdout_redirected& operator=(const stdout_redirected&) = delete;
+
+ private:
+  int saved_;
+  int fds_[2] = {-1, -1};
+};
+
+int typing_side = -1;
+void type_y() {
+  EXPECT_EQ(write(typing_side, "y", 1), 1);
+}
+
+// Output to a file while the keys come from a terminal: a pause nobody sees
+// does not wait, an abort still reaches it, and a decision still waits for
+// its key.
+TEST_F(PseudoTerminal, APauseWithOutputElsewhereDoesNotWaitButADecisionDoes) {
+  keyboard_take_abort_signals();
+  stdout_redirected log;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(wait_any_key(), 13);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  raise(SIGINT);
+  EXPECT_EQ(wait_any_key(), 27);
+  EXPECT_FALSE(abort_requested());
+
+  // Typed once the decision waits (a key typed before it is thrown away):
+  // the idle hook runs just before the keyboard blocks.
+  ASSERT_TRUE(type("x"));
+  typing_side = master_;
+  keyboard_set_idle_hook(type_y);
+  // No prompt: a test run from a shell must not write to its terminal.
+  EXPECT_EQ(wait_decision_key(""), 'y');
+  keyboard_set_idle_hook(nullptr);
 }
 
 TEST_F(PseudoTerminal, PollKeyKeepsTypedAheadKeys) {

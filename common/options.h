@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Index of the argument-vector element to examine next. Setting it to 0
 // starts a new scan (the next call sets it to 1).
@@ -25,3 +26,12 @@ extern int16_t option_errors;
 // and -1 when the options are over or a letter's argument is missing.
 // argc is accepted but not used: the vector ends at its null entry.
 int16_t scan_option(int argc, char* const argv[], const char* option_string);
+
+// Converts the text argument of an option (a name, a path, a password: the
+// command line brings it as UTF-8) to code page 437, as typed keys are. A
+// character the code page lacks, or text that is not UTF-8, is refused with
+// one plain line naming the option and the character ("Character U+20AC of
+// -p parameter is not in code page 437.") or the byte ("Byte 0xFF of -p
+// parameter is not UTF-8 text."); false then, with text empty. File names
+// are host paths and are not given to it.
+bool option_text_to_cp437(const char* argument, char letter, std::string& text);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+
 namespace {
 
 // One returned value and the argument that came with it.
@@ -155,6 +157,64 @@ TEST(option_scan_state, call_after_a_missing_argument_reads_nothing_more) {
   EXPECT_EQ(option_argument, nullptr);
 }
 
+// option_index is 16-bit: a vector with more elements than it can count
+// ends the scan at index 32767, never wrapping to a negative index.
+struct limit_case {
+  const char* name;
+  std::size_t switches;           // elements "-d" after the program name
+  std::vector<std::string> last;  // then these elements
+  const char* option_string;
+  std::vector<step> expected_tail;  // the last steps of the scan
+  std::size_t letters;              // 'd' returned in all
+};
+
+TEST(option_scan_limit, ends_at_the_last_index_it_can_count) {
+  const limit_case cases[] = {
+      {"the vector ends just below the limit", 32766, {}, "d", {{'d', {}}, {-1, {}}}, 32766},
+      {"one element at the limit", 32767, {}, "d", {{'d', {}}, {-1, {}}}, 32767},
+      {"far more elements", 40000, {}, "d", {{'d', {}}, {-1, {}}}, 32767},
+      {"a group at the limit", 32766, {"-dd", "-d"}, "d", {{'d', {}}, {'d', {}}, {-1, {}}}, 32768},
+      {"an argument past the limit", 32766, {"-s", "SERVER"}, "ds:", {{'d', {}}, {-1, {}}}, 32766},
+      {"a lone dash at the limit", 32766, {"-", "-d"}, "d", {{'d', {}}, {-1, {}}}, 32766},
+      {"an argument in the element at the limit",
+       32766,
+       {"-sSERVER", "-d"},
+       "ds:",
+       {{'s', "SERVER"}, {-1, {}}},
+       32766},
+  };
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> elements{"QVTEST"};
+    elements.insert(elements.end(), c.switches, "-d");
+    elements.insert(elements.end(), c.last.begin(), c.last.end());
+    vector_of_args args(elements);
+    option_errors = 0;
+    option_index = 0;
+    std::vector<step> steps;
+    std::size_t letters = 0;
+    for (;;) {
+      const int result = scan_option(args.argc(), args.argv(), c.option_string);
+      ASSERT_GT(option_index, 0);
+      std::optional<std::string> argument;
+      if (option_argument != nullptr) argument = option_argument;
+      steps.push_back({result, argument});
+      if (result == 'd') ++letters;
+      if (result == -1) break;
+      ASSERT_LT(steps.size(), elements.size() + 4u);
+    }
+    EXPECT_EQ(letters, c.letters);
+    ASSERT_GE(steps.size(), c.expected_tail.size());
+    EXPECT_EQ(
+        std::vector<step>(steps.end() - static_cast<long>(c.expected_tail.size()), steps.end()),
+        c.expected_tail);
+    EXPECT_EQ(option_index, 32767);
+    // The scan stays over.
+    EXPECT_EQ(scan_option(args.argc(), args.argv(), c.option_string), -1);
+    EXPECT_EQ(option_index, 32767);
+  }
+}
+
 // Everything written to fd 2 while a scan runs.
 std::string stderr_of_scan(const vector_of_args& args, const char* option_string,
                            int16_t errors_switch) {
@@ -211,5 +271,47 @@ TEST_P(option_messages, written_raw_to_fd_2_only_when_enabled) {
 
 INSTANTIATE_TEST_SUITE_P(cases, option_messages, testing::ValuesIn(message_cases),
                          case_name<message_case>);
+
+TEST(option_text, is_converted_to_code_page_437_or_refused_with_one_line) {
+  struct text_case {
+    const char* what;
+    std::string argument;
+    char letter;
+    bool accepted;
+    std::string text;
+    std::string line;
+  };
+  const text_case cases[] = {
+      {"ASCII stays", "SYS:PUBLIC", 'p', true, "SYS:PUBLIC", ""},
+      {"a letter of the code page", "B\xC3\xBCRO", 'p', true, "B\x81RO", ""},
+      {"a distinguished name", "CN=M\xC3\xBCller.O=Org", 'n', true, "CN=M\x81ller.O=Org", ""},
+      {"box and Greek characters", "\xE2\x95\x94\xCF\x80", 's', true, "\xC9\xE3", ""},
+      {"a character the page lacks", "B\xE2\x82\xACRO", 'p', false, "",
+       "Character U+20AC of -p parameter is not in code page 437.\n"},
+      {"a character beyond the basic plane", "\xF0\x9F\x98\x80", 'v', false, "",
+       "Character U+1F600 of -v parameter is not in code page 437.\n"},
+      {"a C1 control",
+       "A\xC2\x9B"
+       "2J",
+       's', false, "", "Character U+009B of -s parameter is not in code page 437.\n"},
+      {"Latin-1 bytes are not UTF-8",
+       "B\xFC"
+       "RO",
+       'p', false, "", "Byte 0xFC of -p parameter is not UTF-8 text.\n"},
+      {"a cut sequence", "pa\xC3", 'p', false, "",
+       "Byte 0xC3 of -p parameter is not UTF-8 text.\n"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_reset();
+    std::string shown;
+    console_capture(&shown);
+    std::string text = "left over";
+    EXPECT_EQ(option_text_to_cp437(c.argument.c_str(), c.letter, text), c.accepted);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(shown, c.line);
+    console_capture(nullptr);
+  }
+}
 
 }  // namespace

@@ -29,13 +29,18 @@ void turn_spinner(conversion& run) {
   run.spinner_position = (run.spinner_position + 1) % 8;
 }
 
-// One line for a record that is not converted. The first one leaves the
-// processing line; later ones take the place of the spinner character, which
-// then stands alone at the start of its line.
-void refuse(conversion& run, int marker_line, const char* field) {
-  plain_printf("%sRecord at line %d refused: %s longer than %zu characters.\n",
-               run.refusal_shown ? "\b" : "\n", marker_line, field, record_field_limit);
+// One line for a record that is not converted, "Record at line N refused:"
+// and the reason. The first one leaves the processing line; later ones take
+// the place of the spinner character, which then stands alone at the start
+// of its line.
+void refuse(conversion& run, long marker_line, const std::string& reason) {
+  plain_printf("%sRecord at line %ld refused: %s.\n", run.refusal_shown ? "\b" : "\n", marker_line,
+               reason.c_str());
   run.refusal_shown = true;
+}
+
+bool has_nul(const std::string& line) {
+  return line.find('\0') != std::string::npos;
 }
 
 // The name of the first field longer than its limit, or null.
@@ -48,7 +53,10 @@ const char* overlong_field(const std::string& path, const std::string& trustee,
 }
 
 // Reads the three lines after a marker, whatever they hold, and writes the
-// record's CSV line. False when the end of the file has been reached.
+// record's CSV line. False when the end of the file has been reached. A NUL
+// byte in a line refuses the record: cut there, the path would name another
+// entry (its parent), and copied whole, no reader of the CSV would agree on
+// what it names.
 bool convert_record(conversion& run, int marker_line) {
   std::string item, trustee, rights;
   // A record cut short by the end of the file is not converted.
@@ -58,8 +66,12 @@ bool convert_record(conversion& run, int marker_line) {
   const char kind = record_kind(item) == 'F' || record_kind(item) == 'f' ? 'F' : 'D';
   const std::string path = record_field(item);
   const std::string name = record_field(trustee);
-  if (const char* field = overlong_field(path, name, record_field(rights))) {
-    refuse(run, marker_line, field);
+  if (has_nul(item) || has_nul(trustee) || has_nul(rights)) {
+    refuse(run, marker_line, "NUL byte");
+  } else if (const char* field = overlong_field(path, name, record_field(rights))) {
+    refuse(
+        run, marker_line,
+        std::string(field) + " longer than " + std::to_string(record_field_limit) + " characters");
   } else {
     run.output.write(csv_line(kind, path, name, rights_text(rights)));
     ++run.records_written;

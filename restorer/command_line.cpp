@@ -39,9 +39,14 @@ int scan_command_line(int argc, char* argv[], run_options& options) {
     if (letter == -1) break;
     switch (letter) {
       case 's':
-      case 'S':
-        if (!take_server_name(option_argument, options)) ++usage_reasons;
+      case 'S': {
+        // The name arrives as UTF-8 and is held in the workstation's code
+        // page; one that has no such form ends the run.
+        std::string name;
+        if (!option_text_to_cp437(option_argument, 's', name)) return command_line_refused;
+        if (!take_server_name(name.c_str(), options)) ++usage_reasons;
         break;
+      }
       case 'b':
       case 'B':
         options.bindery_mode = true;

@@ -6,10 +6,14 @@
 // The longest server name the run accepts (NetWare's own names are shorter).
 constexpr std::size_t server_name_limit = 51;
 
+// What scan_command_line returns when the run must end at once with exit
+// code 1: the -s name has no code page 437 form (its line is printed).
+constexpr int command_line_refused = -1;
+
 // Scans the options into options (which must hold the start values) and
 // returns the number of reasons for the usage text (0: the run can go on,
-// unless no server was named). "Missing name for -s parameter" is printed
-// plainly when it is met.
+// unless no server was named), or command_line_refused. "Missing name for -s
+// parameter" is printed plainly when it is met.
 int scan_command_line(int argc, char* argv[], run_options& options);
 
 // The banner, in colour 12.

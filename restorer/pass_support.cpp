@@ -45,7 +45,9 @@ void warn_bindery_keyword(restore_run& run, std::string_view file_name) {
   show_and_record(run, "but -B flag not used!!\n", 12);
   show(run, "\nPress a key to continue ", 12);
   show(run, "or ESC to abort... ", 12);
-  wait_any_key();
+  // A decision: without a keyboard (the end of scripted input) it is ESC,
+  // so a bindery save is never applied in NDS mode on its own.
+  wait_decision_key("\nPress a key to continue or ESC to abort... ");
 }
 
 void note_create_directory(restore_run& run) {

@@ -36,7 +36,8 @@ std::string ambiguity_refusal(std::string_view path);
 void show_refusal(restore_run& run, std::string_view refusal);
 
 // The warning for "[S]Bindery_Mode" in NDS mode, then the key wait: any key
-// goes on, ESC ends the run. file_name is the data file's name.
+// goes on, ESC ends the run, and so does the end of scripted input.
+// file_name is the data file's name.
 void warn_bindery_keyword(restore_run& run, std::string_view file_name);
 
 // "[K]Create_Directory" read: in debug mode " ** Create_Directory **"

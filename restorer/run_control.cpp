@@ -87,6 +87,7 @@ int run_restorer(restore_run& run, int argc, char* argv[]) {
   act_on(run, session_init_client());
 
   int usage_reasons = scan_command_line(argc, argv, run.options);
+  if (usage_reasons == command_line_refused) return 1;
   console_set_debug(run.options.debug_flag);
 
   screen_control(1);

@@ -9,6 +9,7 @@
 #include "keyboard.h"
 #include "options.h"
 #include "scramble.h"
+#include "terminal.h"
 #include "text.h"
 
 namespace {
@@ -34,11 +35,14 @@ struct zovivez_run {
   std::string password;  // with -r: the hexadecimal text
   int16_t paging_line_count = 0;
   int16_t paging_enabled = 0;
+  bool text_refused = false;  // the -p text has no code page 437 form
 };
 
 // Reads the switches "dDrRp:P:" into the run state. The scanner prints its
 // own messages; a missing argument after -p ends the scan with the switches
-// seen so far.
+// seen so far. The -p text arrives as UTF-8 and is taken in the code page
+// typed keys are; one that has no such form is refused with its line and
+// ends the scan.
 void scan_switches(int argc, char* argv[], zovivez_run& run) {
   option_errors = 1;
   option_index = 0;
@@ -50,13 +54,19 @@ void scan_switches(int argc, char* argv[], zovivez_run& run) {
         run.debug_flag = true;
         break;
       case 'p':
-      case 'P':
+      case 'P': {
+        std::string text;
+        if (!option_text_to_cp437(option_argument, 'p', text)) {
+          run.text_refused = true;
+          return;
+        }
         // A blank text counts as no text: the prompt asks for it.
-        if (!is_blank(option_argument)) {
-          run.password = option_argument;
+        if (!is_blank(text)) {
+          run.password = std::move(text);
           run.password_given = true;
         }
         break;
+      }
       case 'r':
       case 'R':
         run.unscramble = true;
@@ -89,6 +99,10 @@ int show_zovivezed(zovivez_run& run) {
            "back in place.\n",
            refusal_colour);
       return 1;
+    case scramble_status::exclamation:
+      show(run, "\nUserPassword cannot be zovivezed: a '!' would be read back as a blank.\n",
+           refusal_colour);
+      return 1;
     case scramble_status::too_long:
     case scramble_status::not_hex:
       show(run,
@@ -117,6 +131,7 @@ int show_decrypted(zovivez_run& run) {
       return 1;
     case scramble_status::too_long:
     case scramble_status::unreadable:
+    case scramble_status::exclamation:
       break;
   }
   show(run,
@@ -129,8 +144,10 @@ int show_decrypted(zovivez_run& run) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  terminal_install_signal_handlers();
   zovivez_run run;
   scan_switches(argc, argv, run);
+  if (run.text_refused) return 1;
 
   console_set_debug(run.debug_flag);
   screen_control(1);

@@ -87,15 +87,13 @@ scramble_status zovivez_password(std::string_view password, std::string& hex) {
   std::string scrambled;
   const scramble_status status = scramble_text(password, scrambled);
   if (status != scramble_status::done) return status;
+  if (password.find('!') != std::string_view::npos) return scramble_status::exclamation;
   std::string text = hex_form(scrambled);
 
-  // What the way back must give: the password with each '!' as a blank,
-  // trimmed as the reader trims it.
-  std::string expected(password);
-  std::replace(expected.begin(), expected.end(), '!', ' ');
-  trim_left(trim_right(expected));
+  // The way back must give the password itself; without a '!' only a run
+  // of blanks at the end of the grid can make it read another one.
   std::string recovered;
-  if (recover_password(text, recovered) != scramble_status::done || recovered != expected)
+  if (recover_password(text, recovered) != scramble_status::done || recovered != password)
     return scramble_status::unreadable;
   hex = std::move(text);
   return scramble_status::done;

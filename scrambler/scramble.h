@@ -41,9 +41,11 @@ constexpr std::size_t longest_password = scramble_text_limit - scramble_columns;
 
 enum class scramble_status {
   done,
-  too_long,    // the result would not fit the scramble buffer; output left empty
-  not_hex,     // a character of the hexadecimal text is not a hexadecimal digit
-  unreadable,  // the scrambled text would be read back as another password
+  too_long,     // the result would not fit the scramble buffer; output left empty
+  not_hex,      // a character of the hexadecimal text is not a hexadecimal digit
+  unreadable,   // the scrambled text would be read back as another password:
+                // a run of inner blanks would come back in another order
+  exclamation,  // the password holds a '!', which would be read back as a blank
 };
 
 // Transposes a password of n characters into its scrambled text of n + columns
@@ -76,13 +78,15 @@ std::string hex_form(std::string_view text);
 scramble_status decode_hex(std::string_view hex, std::string& bytes);
 
 // The whole way from a trimmed, non-blank password to the hexadecimal text
-// to be copied into the configuration file. Returns done, too_long or
-// unreadable (then hex is empty). Unreadable: the way back trims the
-// scrambled text before it works out the rows, so a password whose grid ends
-// in a run of at least scramble_columns blanks (inner blanks that fall into
-// its last columns) would be read back in another order; such a text is
-// refused rather than written where the modules would read a different
-// password. A '!' read back as a blank is the known exception and passes.
+// to be copied into the configuration file. Returns done, too_long,
+// exclamation or unreadable (then hex is empty): every password the way back
+// would not give back is refused rather than written where the modules
+// would read a different one. Exclamation: the scrambling blanks every '!',
+// so the way back reads a blank there (or nothing, at the end). Unreadable:
+// the way back trims the scrambled text before it works out the rows, so a
+// password whose grid ends in a run of at least scramble_columns blanks
+// (inner blanks that fall into its last columns) would be read back in
+// another order.
 scramble_status zovivez_password(std::string_view password, std::string& hex);
 
 // The whole way back from a trimmed hexadecimal text to the password:

@@ -137,17 +137,22 @@ struct readable_case {
   scramble_status status;
 };
 
-TEST(zovivez_password, refuses_a_password_the_way_back_would_read_in_another_order) {
+TEST(zovivez_password, refuses_every_password_the_way_back_would_not_give_back) {
   const readable_case cases[] = {
       // Grid rows "abcde   ", "fghij   ", "k": the last three columns are all
       // blank, so the trimmed text looks like a grid of two rows.
       {"a run of inner blanks in the last columns", "abcde   fghij   k",
        scramble_status::unreadable},
-      {"the same run made of '!'", "abcde!!!fghij!!!k", scramble_status::unreadable},
+      {"a run of tabs in the last columns", "abcde\t\t\tfghij\t\t\tk", scramble_status::unreadable},
       {"inner blanks that leave a column filled", "abcde   fghij  xk", scramble_status::done},
       {"a few inner blanks", "pass word with inner  blanks", scramble_status::done},
-      {"a last '!' read back as nothing", "Secret!", scramble_status::done},
       {"one row", "a      b", scramble_status::done},
+      // Every '!' is scrambled as a blank: read back as one, or as nothing.
+      {"a last '!' read back as nothing", "Hunter2!", scramble_status::exclamation},
+      {"a first '!' that shifts the rest", "!abcdefgh", scramble_status::exclamation},
+      {"an inner '!' read back as a blank", "a!b", scramble_status::exclamation},
+      {"a run made of '!'", "abcde!!!fghij!!!k", scramble_status::exclamation},
+      {"too long comes first", std::string(longest_password, 'x') + "!", scramble_status::too_long},
   };
   for (const auto& test : cases) {
     std::string hex = "left over";
@@ -171,10 +176,8 @@ const round_trip_case round_trip_cases[] = {
     {"pass word with inner  blanks", "pass word with inner  blanks"},
     {"Tr0ub4dor&3~{}", "Tr0ub4dor&3~{}"},
     {std::string(248, 'z'), std::string(248, 'z')},
-    // A '!' is scrambled as a blank: inside it stays one, at the end it is
-    // trimmed away.
-    {"a!b", "a b"},
-    {"Secret!", "Secret"},
+    {"abcde   fghij  xk", "abcde   fghij  xk"},
+    {"B\x81RO \xE1\xFF", "B\x81RO \xE1\xFF"},  // code page 437 bytes, 0xFF no blank
 };
 
 TEST(recover_password, gives_back_what_was_zovivezed) {

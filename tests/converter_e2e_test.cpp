@@ -319,6 +319,27 @@ TEST(converter, record_with_an_over_long_field_is_refused_alone) {
              "D, " + path_255 + ", " + name_255 + ", [SRWCEMFA]\r\n" + "F, SYS:C, ADMIN, [R]\r\n");
 }
 
+// A NUL byte cut there would name another entry (SYS:APPS for
+// SYS:APPS<NUL>\SUB, its parent); copied, no reader of the CSV agrees on what
+// it names. Either way the record is refused with the converter's line.
+TEST(converter, record_with_a_nul_byte_in_a_line_is_refused) {
+  temp_dir dir;
+  const std::string nul(1, '\0');
+  const std::string records = "***[Data]\n[D]SYS:APPS" + nul +
+                              "\\SUB\n[?]ADMIN\n***[SRWCEMFA]\n" +                    // line 1
+                              "***[Data]\n[D]SYS:A\n[?]ADM" + nul + "IN\n***[R]\n" +  // line 5
+                              "***[Data]\n[D]SYS:B\n[?]ADMIN\n***[R" + nul + "]\n" +  // line 9
+                              "***[Data]\n[F]SYS:C\n[?]ADMIN\n***[R]\n" +             // line 13
+                              "# a comment" + nul + "\n";                             // no record
+  run_result result = convert(dir, crlf(records));
+  const std::string out = banner + processing + "\b/" + "\nRecord at line 1 refused: NUL byte.\n" +
+                          "\b-" + "\bRecord at line 5 refused: NUL byte.\n" + "\b\\" +
+                          "\bRecord at line 9 refused: NUL byte.\n" + "\b|" + "\b/" + "\b-" +
+                          summary(1);
+  expect_run(result, 0, out);
+  expect_csv(dir, "F, SYS:C, ADMIN, [R]\r\n");
+}
+
 struct file_end_case {
   const char* what;
   std::string tail;  // after one complete record

@@ -428,6 +428,12 @@ TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
       {{"object", "id", "FS1", "CN=Admin.O=Acme", "12"}, 2, ""},
       {{"grant", "FS1", "SYS:PUBLIC", "CN=Admin.O=Acme", "--id", "0x1", "R"}, 2, ""},
       {{"show", "NOSUCH"}, 1, "nwsim: no server NOSUCH\n"},
+      // Control characters of an argument show as \xHH: the line stays one
+      // line and sends the terminal no sequence (here: set its title).
+      {{"bogus\x1b]2;X\x07"},
+       2,
+       "nwsim: unknown command \"bogus\\x1b]2;X\\x07\" (nwsim help lists the commands)\n"},
+      {{"show", "FS\r\n\x1b[31m"}, 1, "nwsim: no server FS\\x0d\\x0a\\x1b[31M\n"},
       {{"show", "FS1", "SYS:NOSUCH"}, 1, ""},
       {{"show", "FS1", "VOL9:"}, 1, ""},
       {{"mkdir", "FS2", "SYS:X"}, 1, ""},

@@ -88,7 +88,10 @@ TEST(RestorerDamagedFiles, AnyBytesRunThroughToTheSummary) {
     work.write_bytes("TRUSTEE.DAT", trustees + sound_record);
     work.write_bytes("OWNER.IRM", damaged_text(random));
 
-    const run_result result = qvload(net, work, {"-s", "FS2", "-o", "-i", "-r"});
+    // A key for every wait: a "[S]Bindery_Mode" warning at the end of the
+    // keys would end the run as ESC does.
+    const run_result result =
+        qvload(net, work, {"-s", "FS2", "-o", "-i", "-r"}, std::string(200, '\r'));
 
     ASSERT_EQ(result.exit_code, 0) << visible(trustees) << "\n" << visible(result.out);
     EXPECT_NE(result.out.find("\nReport file [QVLOAD.RPT] generated.\n"), std::string::npos);

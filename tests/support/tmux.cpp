@@ -177,15 +177,28 @@ tmux_session::tmux_session(const tmux_request& request) {
   socket_ = own_ / "tmux.socket";
   exit_file_ = own_ / "exit-code";
   after_file_ = own_ / "after-done";
+  stop_file_ = own_ / "stopped-";
+  resume_file_ = own_ / "resume-";
   directory_ = request.directory.empty() ? own_.path() : request.directory;
   if (request.directory.empty()) fs::create_directories(directory_);
 
   // The wrapper: a trap keeps the shell alive through the Ctrl-C meant for
-  // the program (a trap, unlike an ignored signal, is not inherited).
-  std::string script =
-      "trap true INT\n\"$@\"\necho $? > " + shell_quote(exit_file_.string() + ".new") + "\nmv " +
-      shell_quote(exit_file_.string() + ".new") + " " + shell_quote(exit_file_.string()) + "\n" +
-      request.after + "\n: > " + shell_quote(after_file_.string()) + "\nexec sleep 100000\n";
+  // the program (a trap, unlike an ignored signal, is not inherited). With
+  // job control a stopped job gives the status 128 + its stop signal (147 to
+  // 150); the wrapper then runs on_stop, marks the stop and waits for the
+  // test before fg continues the job.
+  std::string script = request.job_control ? "set -m\n" : "";
+  script += "trap true INT\n" + request.before + "\n\"$@\"\nstatus=$?\n";
+  if (request.job_control) {
+    script += "stop=0\nwhile [ $status -ge 147 ] && [ $status -le 150 ]; do\n  stop=$((stop+1))\n" +
+              request.on_stop + "\n  : > " + shell_quote(stop_file_.string()) +
+              "$stop\n  while [ ! -f " + shell_quote(resume_file_.string()) +
+              "$stop ]; do sleep 0.02; done\n  fg > /dev/null\n  status=$?\ndone\n";
+  }
+  script += "echo $status > " + shell_quote(exit_file_.string() + ".new") + "\nmv " +
+            shell_quote(exit_file_.string() + ".new") + " " + shell_quote(exit_file_.string()) +
+            "\n" + request.after + "\n: > " + shell_quote(after_file_.string()) +
+            "\nexec sleep 100000\n";
 
   std::vector<std::string> arguments = {
       "new-session", "-d",      "-x", std::to_string(pane_columns), "-y", std::to_string(pane_rows),
@@ -245,6 +258,15 @@ std::optional<int> tmux_session::wait_for_exit(int timeout_ms) {
 
 bool tmux_session::wait_for_after(int timeout_ms) {
   return poll_until(timeout_ms, [&] { return fs::exists(after_file_); });
+}
+
+bool tmux_session::wait_for_stop(int stop, int timeout_ms) {
+  const fs::path marker = stop_file_.string() + std::to_string(stop);
+  return poll_until(timeout_ms, [&] { return fs::exists(marker); });
+}
+
+void tmux_session::resume(int stop) {
+  write_file(resume_file_.string() + std::to_string(stop), "");
 }
 
 pid_t tmux_session::program_pid(int timeout_ms) {

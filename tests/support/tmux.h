@@ -2,10 +2,16 @@
 // of exactly 80 x 25 on a private server, keys sent to it, and its screen read
 // back as text and with colours.
 //
-// The program runs under a small shell wrapper in the pane: when it ends,
-// its exit code is written to a file, the optional `after` shell command runs
-// in the same pane (so it sees the terminal as the program left it), and the
-// pane then stays open so its last screen can still be read.
+// The program runs under a small shell wrapper in the pane: the optional
+// `before` shell command runs first; when the program ends, its exit code is
+// written to a file, the optional `after` shell command runs in the same pane
+// (so it sees the terminal as the program left it), and the pane then stays
+// open so its last screen can still be read.
+//
+// With job_control the wrapper runs the program as a job of a shell with job
+// control, as an interactive shell does: Ctrl-Z stops it and hands the
+// terminal to the shell, which runs `on_stop` there; the job goes on in the
+// foreground (fg) when the test calls resume.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +36,9 @@ struct tmux_request {
   std::map<std::string, std::string> environment;  // added for the program
   std::filesystem::path directory;                 // working directory; empty: a fresh one
   std::string after;                               // shell command run after the program
+  std::string before = {};                         // shell command run before the program
+  bool job_control = false;                        // the program is a job (see above)
+  std::string on_stop = {};                        // shell command run when the job stops
 };
 
 // One character cell of the pane with its colours as ANSI colour numbers:
@@ -71,6 +80,10 @@ class tmux_session {
   std::optional<int> wait_for_exit(int timeout_ms = 15000);
   // Waits until the `after` command has finished.
   bool wait_for_after(int timeout_ms = 15000);
+  // Job control: waits until the job has stopped for the stop-th time and
+  // the wrapper has run on_stop; resume lets it go on with fg after that stop.
+  bool wait_for_stop(int stop = 1, int timeout_ms = 15000);
+  void resume(int stop = 1);
   // The process id of the program while it runs; 0 when it cannot be found
   // within timeout_ms.
   pid_t program_pid(int timeout_ms = 15000);
@@ -89,6 +102,8 @@ class tmux_session {
   std::filesystem::path directory_;
   std::filesystem::path exit_file_;
   std::filesystem::path after_file_;
+  std::filesystem::path stop_file_;    // + the stop's number
+  std::filesystem::path resume_file_;  // + the stop's number
 };
 
 // Decodes the output of "capture-pane -p -e" into rows of cells.

@@ -1,6 +1,7 @@
 // The command line of nwsim.
 #include "cli.h"
 
+#include "codepage.h"
 #include "commands.h"
 #include "network.h"
 #include "words.h"
@@ -9,11 +10,11 @@ namespace {
 
 int report(std::FILE* err, const command_result& result) {
   if (result.exit_code != exit_success && !result.quiet) {
-    std::string text = result.error_is_utf8 ? result.error : cp437_text(result.error);
-    // An error is one line even when it quotes a word that held a line end.
-    for (char& c : text) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
+    // An error is one line, and sends the terminal no sequence, even when it
+    // quotes a word that held a line end or an escape: such characters of an
+    // argument show as \xHH.
+    const std::string text =
+        escape_controls(result.error_is_utf8 ? result.error : cp437_text(result.error));
     const std::string line = "nwsim: " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), err);
   }

@@ -302,7 +302,8 @@ const paragraph_help paragraphs[] = {
      "server, path or object, a refused change); 2 the command was not understood\n"
      "(unknown command or option, missing or extra words, a malformed value, a\n"
      "character outside code page 437). Every error is one line on standard error,\n"
-     "beginning \"nwsim: \". A script ends with the code of its failing line.\n"
+     "beginning \"nwsim: \"; control characters of a word it quotes show as \\xHH.\n"
+     "A script ends with the code of its failing line.\n"
      "diff is the exception: 1 means the trees differ (its lines say how, and no\n"
      "error line follows), and every error exits 2.\n"},
 };

@@ -1,0 +1,116 @@
+// A console that closes under a run (`QVLOAD | head -1`) never ends it: the
+// programs go on to their end with their files and report complete. And a
+// decision without a keyboard is never taken on its own: the bindery-mode
+// warning gets ESC at the end of scripted input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "restorer_e2e_support.h"
+
+namespace {
+
+using namespace restorer_e2e;
+using testsupport::crlf;
+using testsupport::run_result;
+using testsupport::visible;
+
+const std::string base_network =
+    "init --tree ACME --context OU=IT.O=Acme\n"
+    "object add O=Acme\n"
+    "object add OU=IT.O=Acme\n"
+    "object add CN=Admin.OU=IT.O=Acme\n"
+    "server add FS1\n"
+    "server add FS2\n"
+    "attach FS1\n"
+    "attach FS2\n"
+    "volume add FS2 SYS\n"
+    "mkdir FS2 SYS:PUBLIC\n";
+
+// Runs a program with its standard output into `head -1` (which leaves after
+// the first line) and no keyboard; the result's exit code is the program's,
+// its output what head passed on.
+run_result run_into_head(const std::string& program, const network& net, const workspace& work,
+                         const std::vector<std::string>& arguments) {
+  run_request request;
+  request.program = "/bin/bash";
+  request.arguments = {"-c", "\"$0\" \"$@\" < /dev/null | head -1; exit ${PIPESTATUS[0]}",
+                       testsupport::program_path(program).string()};
+  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+  request.directory = work.path();
+  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  return testsupport::run(request);
+}
+
+TEST(ClosedConsole, ARestoreGoesOnToItsEndWithTheReportWhole) {
+  network net(base_network);
+  workspace work;
+  // Far more console text than a pipe holds: head is gone long before the
+  // pass ends.
+  const int records = 3000;
+  std::string trustees;
+  for (int i = 0; i < records; ++i)
+    trustees += "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n";
+  work.write("TRUSTEE.DAT", trustees);
+
+  const run_result result = run_into_head("QVLOAD", net, work, {"-s", "FS2", "-r"});
+
+  EXPECT_EQ(result.exit_code, 0) << "signal " << result.signal;
+  EXPECT_EQ(result.out, "\n");  // the banner's first line
+  const std::string report = work.read("QVLOAD.RPT");
+  EXPECT_NE(report.find(crlf(trustee_summary(records, records, 0, 0))), std::string::npos)
+      << visible(report.substr(report.size() > 2000 ? report.size() - 2000 : 0));
+  const std::string end = crlf(report_end);
+  ASSERT_GE(report.size(), end.size());
+  EXPECT_EQ(report.substr(report.size() - end.size()), end);
+  EXPECT_NE(net.show("FS2").find("-R----F- CN=Admin.OU=IT.O=Acme"), std::string::npos);
+}
+
+TEST(ClosedConsole, NwsimSaysItsListingIsCutInsteadOfDyingSilently) {
+  network net(base_network + "generate FS2 SYS --dirs 50 --files 2000\n");
+  workspace work;
+  run_request request;
+  request.program = "/bin/bash";
+  request.arguments = {"-c",
+                       "\"$0\" \"$@\" | head -1 > /dev/null; exit ${PIPESTATUS[0]}",
+                       testsupport::program_path("nwsim").string(),
+                       "--network",
+                       net.file().string(),
+                       "export",
+                       "FS2"};
+  const run_result result = testsupport::run(request);
+  EXPECT_EQ(result.exit_code, 1) << "signal " << result.signal;
+  EXPECT_EQ(result.err, "nwsim: cannot write the output\n");
+}
+
+// No keyboard at all (standard input at its end): the warning that a bindery
+// save is about to be applied in NDS mode gets ESC, so nothing is applied.
+TEST(ClosedConsole, TheBinderyWarningGetsEscWithoutAKeyboard) {
+  network net(base_network);
+  workspace work;
+  work.write("TRUSTEE.DAT",
+             "[S]Bindery_Mode\n***[Data]\n[D]SYS:PUBLIC\n[U]ADMIN\n***[ R    F ]\n"
+             "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n");
+  work.write("OWNER.IRM",
+             "[S]Bindery_Mode\n[I]IRM\n***[Data]\n[D]SYS:PUBLIC\n[U]ADMIN\n***[ R    F ]\n");
+  const std::string before = net.nwsim({"export", "FS2"}).out;
+
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"-t", "-i"}}) {
+    std::vector<std::string> arguments = {"-s", "FS2", "-r"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    SCOPED_TRACE(options.empty() ? "trustee pass" : "IRM pass");
+    // The one key goes to the poll that starts the pass.
+    const run_result result = qvload(net, work, arguments, "x");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("but -B flag not used!!\n\nPress a key to continue or ESC to "
+                              "abort... " +
+                              abort_notice),
+              std::string::npos)
+        << visible(result.out);
+    EXPECT_EQ(net.nwsim({"export", "FS2"}).out, before);
+  }
+}
+
+}  // namespace
