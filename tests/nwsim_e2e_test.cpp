@@ -432,7 +432,7 @@ TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
       // line and sends the terminal no sequence (here: set its title).
       {{"bogus\x1b]2;X\x07"},
        2,
-       "nwsim: unknown command \"bogus\\x1b]2;X\\x07\" (nwsim help lists the commands)\n"},
+       "nwsim: unknown command \"bogus\\x1b]2;X\\x07\"" + commands_one_of + "\n"},
       {{"show", "FS\r\n\x1b[31m"}, 1, "nwsim: no server FS\\x0d\\x0a\\x1b[31M\n"},
       {{"show", "FS1", "SYS:NOSUCH"}, 1, ""},
       {{"show", "FS1", "VOL9:"}, 1, ""},
