@@ -64,6 +64,8 @@ TEST(CollectorCommandLine, ErrorsLeadToTheUsageTextAndExitZero) {
       {{"-s", "fs1", "-x", "Q"}, "Unknown option [F/D] for -X parameter.\n", false},
       {{"-s", std::string(58, 'S')}, "Missing name for -s parameter.\n", true},
       {{"-s", "fs1", "-p", std::string(256, 'P')}, "Missing name for -p parameter.\n", false},
+      // SYS: and 248 characters: the walk's search path "...\*.*" would have 256.
+      {{"-s", "fs1", "-p", std::string(248, 'P')}, "Missing name for -p parameter.\n", false},
       {{"-s", "fs1", "-h"}, "", false},
       {{"-s", "fs1", "-?"}, "", false},
       {{"-s", "fs1", "-P", "PUBLIC"}, "", false},
