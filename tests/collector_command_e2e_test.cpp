@@ -280,6 +280,13 @@ TEST(CollectorDebug, DebugModeWritesEveryStepAsPlainLines) {
       "oldPrimaryConnection = <1>\n\n\n";
   EXPECT_EQ(testsupport::visible(r.out), testsupport::visible(expected));
   EXPECT_EQ(r.err, "Current path is <SYS:PUBLIC>\n");
+
+  // One log of both streams keeps the line beside its directory.
+  r = net.qvsave_logged({"-s", "fs1", "-d", "-v", "sys"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::string log = expected;
+  log.insert(log.find("numberOfEntries = 1\n"), "Current path is <SYS:PUBLIC>\n");
+  EXPECT_EQ(testsupport::visible(r.out), testsupport::visible(log));
 }
 
 }  // namespace
