@@ -21,9 +21,9 @@ constexpr std::size_t volume_limit = 255;
 constexpr std::size_t set_path_limit = 255;
 constexpr std::size_t search_name_limit = 256;
 constexpr std::size_t start_path_limit = 255;
-// The walk's buffers: a directory path plus "*.*" within 259 characters, an
-// item path within 255, a long-name path within 511.
-constexpr std::size_t walk_path_limit = 259;
+// The walk's paths: an item path within 255 characters (a directory is
+// entered only when its path plus "*.*" fits the client's 255 too), a
+// long-name path within 511.
 constexpr std::size_t item_path_limit = 255;
 constexpr std::size_t long_path_limit = 511;
 

@@ -17,8 +17,9 @@ namespace {
 // limit: a directory is entered only when its search path fits the client.
 constexpr std::string_view every_entry = "*.*";
 
-// A path that does not fit the item buffer is never cut into another path:
-// the entry is left out, once, with a line that names it.
+// A path that does not fit (a directory's search path or a file's item
+// path) is never cut into another path: the entry is left out, once, with a
+// line that names it.
 void report_too_long(collector_run& run, std::string_view path, bool directory) {
   std::string text = directory ? " *** Directory path too long, not entered: ["
                                : " *** File path too long, not scanned: [";
