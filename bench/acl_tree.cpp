@@ -3,7 +3,7 @@
 // trustees, so that getfacl -R and setfacl --restore can be timed on the
 // same work the collector and the restorer do.
 //
-//   acl_tree [--as-walked] ROOT RESTORE_FILE
+//   acl_tree ROOT RESTORE_FILE
 //
 // Reads the benchmark volume (BENCH_SERVER, BENCH_VOLUME on the network of
 // NWSIM_NETWORK) through the admin API and makes ROOT (which must not exist)
@@ -15,12 +15,8 @@
 // account), and the mask, with the paths as ROOT/... so that
 // `setfacl --restore=RESTORE_FILE` run where ROOT was given applies them.
 // Rights map to permissions as r (Read), w (Write, Create, Erase, Modify),
-// x (File scan, Supervisory).
-//
-// --as-walked keeps only the entries the collector's walk visits: no hidden
-// or system file, and no hidden or system directory nor anything below it
-// (its directory searches never return them), so the peer does the same
-// entries and the same assignments as the collector saves.
+// x (File scan, Supervisory). Every entry is made, hidden and system ones
+// too, as the collector visits and saves them all.
 //
 // Prints one line: dirs=N files=N acl_files=N named_entries=N. Exits 1 with
 // a line on standard error when the volume or the tree cannot be used.
@@ -35,7 +31,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -94,14 +89,12 @@ struct tree_counts {
 // What the walk over the volume builds up.
 struct tree_state {
   std::string root;
-  bool as_walked = false;
   FILE* restore = nullptr;
   local_accounts accounts;
   std::map<uint32_t, bool> is_group;  // emulated object ID -> a group
   std::map<uint32_t, size_t> slots;   // emulated object ID -> its local account
   size_t next_user = 1;               // the first account is root's: skip it
   size_t next_group = 1;
-  std::set<std::string> left_out;  // DOS paths of directories the walk passes by
   tree_counts counts;
   bool failed = false;
 };
@@ -110,20 +103,6 @@ bool failed(tree_state& tree, const std::string& what) {
   std::fprintf(stderr, "acl_tree: %s: %s\n", what.c_str(), std::strerror(errno));
   tree.failed = true;
   return false;
-}
-
-// Whether the collector's walk passes the entry by: hidden or system
-// itself, or below a directory it passed by (parents come first).
-bool left_out(tree_state& tree, const entry_view& entry) {
-  constexpr uint8_t hidden_or_system = 0x02 | 0x04;
-  // The DOS path below the volume, backslash separated ("" for the root).
-  const std::string key = entry.dos_path.substr(entry.dos_path.find(':') + 1);
-  const size_t slash = key.rfind('\\');
-  const std::string parent = slash == std::string::npos ? "" : key.substr(0, slash);
-  const bool parent_left_out = entry.depth > 0 && tree.left_out.count(parent) != 0;
-  if (!parent_left_out && (entry.attributes & hidden_or_system) == 0) return false;
-  if (entry.directory) tree.left_out.insert(key);
-  return true;
 }
 
 // A local account for the object, the same one every time; the next free
@@ -157,10 +136,9 @@ void write_acl(tree_state& tree, const std::string& path, const entry_view& entr
   tree.counts.named_entries += static_cast<long>(entry.trustees.size());
 }
 
-// Makes the entry in the real tree (unless the walk passes it by) and its
-// ACL in the restore file. False when it cannot be made.
+// Makes the entry in the real tree and its ACL in the restore file. False
+// when it cannot be made.
 bool add_entry(tree_state& tree, const entry_view& entry) {
-  if (tree.as_walked && left_out(tree, entry)) return true;
   const std::string relative = relative_of(entry.dos_path);
   const std::string path = relative.empty() ? tree.root : tree.root + "/" + relative;
   if (entry.directory) {
@@ -179,15 +157,13 @@ bool add_entry(tree_state& tree, const entry_view& entry) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool as_walked = argc == 4 && std::strcmp(argv[1], "--as-walked") == 0;
-  if (argc != (as_walked ? 4 : 3)) {
-    std::fprintf(stderr, "usage: acl_tree [--as-walked] ROOT RESTORE_FILE\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: acl_tree ROOT RESTORE_FILE\n");
     return 2;
   }
   tree_state tree;
-  tree.root = argv[argc - 2];
-  tree.as_walked = as_walked;
-  const char* restore_path = argv[argc - 1];
+  tree.root = argv[1];
+  const char* restore_path = argv[2];
   tree.accounts = read_local_accounts();
   if (tree.accounts.users.size() < 4 || tree.accounts.groups.size() < 4) {
     std::fprintf(stderr, "acl_tree: the machine has too few users or groups for the ACLs\n");

@@ -38,7 +38,8 @@ void name_of(const nw_object_id& id) {
 // One item: its trustees and its owner and IRM. directory is where the
 // entry information is read (the item itself for a directory, with no
 // pattern; the parent for a file, with the file's name).
-void scan_item(const std::string& path, const std::string& directory, const std::string& pattern) {
+void scan_item(const std::string& path, const std::string& directory, const std::string& pattern,
+               uint16_t attributes) {
   uint32_t sequence = 0;
   uint16_t count = 0;
   std::array<nw_trustee, nw_trustees_per_scan> batch;
@@ -53,7 +54,8 @@ void scan_item(const std::string& path, const std::string& directory, const std:
   }
   uint32_t entry_sequence = 0xFFFFFFFF;
   nw_entry_info info;
-  if (NWScanDirEntryInfo(volume.connection, handle, 0, entry_sequence, pattern, info) != 0) {
+  if (NWScanDirEntryInfo(volume.connection, handle, attributes, entry_sequence, pattern, info) !=
+      0) {
     ++counts.failures;
   } else if (info.owner != nw_object_id{}) {
     name_of(info.owner);
@@ -67,18 +69,18 @@ std::string child(const std::string& directory, const std::string& name) {
 
 void walk(const std::string& directory) {
   ++counts.directories;
-  scan_item(directory, directory, "");
+  scan_item(directory, directory, "", 0x16);
   find_record record;
   // The files, hidden and system ones included.
   for (int code = find_first(all_entries_in(directory), 0x06, record); code == 0;
        code = find_next(record)) {
     ++counts.files;
-    scan_item(child(directory, record.name), directory, record.name);
+    scan_item(child(directory, record.name), directory, record.name, 0x06);
   }
   // Then each subdirectory, depth first.
   for (int code = find_first(all_entries_in(directory), 0x16, record); code == 0;
        code = find_next(record)) {
-    if ((record.attributes & 0x10) != 0 && !record.name.starts_with(".")) {
+    if ((record.attributes & 0x10) != 0 && record.name != "." && record.name != "..") {
       walk(child(directory, record.name));
     }
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "client.h"
 #include "console.h"
 #include "keyboard.h"
 #include "options.h"
@@ -188,9 +189,13 @@ command_line_result scan_command_line(collector_run& run, int argc, char* argv[]
     }
   }
   // The start path is the volume (with the colon the run appends when it is
-  // missing) followed by the path; it has a field of its own.
+  // missing) followed by the path; it has a field of its own, and the walk
+  // must be able to enter it: its search path (the start directory and
+  // "*.*") has to fit the client's path limit.
   const std::size_t colon = set.volume.find(':') == std::string::npos ? 1 : 0;
-  if (set.volume.size() + colon + set.path.size() > start_path_limit) {
+  const std::size_t start_path = set.volume.size() + colon + set.path.size();
+  const std::size_t search_path = start_path + (set.path == "\\" ? 0 : 1) + 3;
+  if (start_path > start_path_limit || search_path > nw_path_limit) {
     plain_write("Missing name for -p parameter.\n");
     ++result.errors;
   }

@@ -6,6 +6,7 @@
 #include "owner_irm_file.h"
 #include "scan_output.h"
 #include "text.h"
+#include "walk.h"
 
 namespace {
 
@@ -109,7 +110,10 @@ void scan_owner_irm(collector_run& run, const std::string& dir, std::string_view
 
   uint32_t sequence = 0xFFFFFFFF;
   nw_entry_info info;
-  status = NWScanDirEntryInfo(run.session.connection, handle, 0, sequence,
+  // The bits of the walk's searches, so a hidden or system file is found.
+  const uint16_t attributes =
+      directory ? search_directories | search_hidden_system : search_hidden_system;
+  status = NWScanDirEntryInfo(run.session.connection, handle, attributes, sequence,
                               directory ? std::string_view() : name, info);
   if (status != nw_success) {
     stdout_and_report(run, "owner/irm scan error[2]:\n");

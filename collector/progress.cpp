@@ -44,12 +44,12 @@ char* append_text(char* out, std::string_view text) {
 // The progress line in one text: the two pieces have the same colour, so
 // together they make the same cells as one after the other:
 // "\rDirectories scanned: %5ld     " then "Files scanned: %5ld ".
-int format_progress(const collector_run& run, char (&text)[96]) {
+int format_progress(int32_t dirs, int32_t files, char (&text)[96]) {
   char* out = text;
   out = append_text(out, "\rDirectories scanned: ");
-  out = append_count(out, static_cast<long>(run.counters.dirs_scanned));
+  out = append_count(out, static_cast<long>(dirs));
   out = append_text(out, "     Files scanned: ");
-  out = append_count(out, static_cast<long>(run.counters.progress_files));
+  out = append_count(out, static_cast<long>(files));
   *out++ = ' ';
   return static_cast<int>(out - text);
 }
@@ -58,21 +58,24 @@ int progress_colour(const collector_run& run) {
   return run.counters.object_assignments != 0 ? 10 : 7;
 }
 
-void write_progress(collector_run& run) {
+void write_progress(collector_run& run, int32_t dirs, int32_t files) {
   char text[96];
-  const int n = format_progress(run, text);
+  const int n = format_progress(dirs, files, text);
   show(run, std::string_view(text, static_cast<std::size_t>(n)), progress_colour(run));
-  run.progress.pending = false;
+  run.progress.written_dirs = dirs;
+  run.progress.written_files = files;
 }
 
 }  // namespace
 
 void show_progress(collector_run& run) {
+  const run_counters& c = run.counters;
+  run.progress.line_shown = true;
   if (console_on_screen()) {
     // Rewritten per item: the console keeps only the latest line and puts
     // it on the screen when a draw is due or other output comes.
     char text[96];
-    const int n = format_progress(run, text);
+    const int n = format_progress(c.dirs_scanned, c.progress_files, text);
     page_print_latest(std::string_view(text, static_cast<std::size_t>(n)), progress_colour(run),
                       &run.paging_line_count, &run.paging_enabled);
     return;
@@ -81,12 +84,13 @@ void show_progress(collector_run& run) {
   const long now = now_ms();
   if (run.progress.last_written_ms < 0 || now - run.progress.last_written_ms >= plain_interval_ms) {
     run.progress.last_written_ms = now;
-    write_progress(run);
-  } else {
-    run.progress.pending = true;
+    write_progress(run, c.dirs_scanned, c.progress_files);
   }
 }
 
 void finish_progress(collector_run& run) {
-  if (run.progress.pending) write_progress(run);
+  const progress_state& p = run.progress;
+  if (console_on_screen() || p.last_written_ms < 0) return;
+  if (p.written_dirs == p.completed_dirs && p.written_files == p.completed_files) return;
+  write_progress(run, p.completed_dirs, p.completed_files);
 }

@@ -11,6 +11,15 @@
 // items stays a readable log.
 void show_progress(collector_run& run);
 
-// Plain output: writes the last progress line asked for and not yet
-// written, so a redirected run ends with the final counts.
+// The end of an item that was handled whole: its counts are what the last
+// progress line of a run that ends now shows.
+inline void progress_item_done(collector_run& run) {
+  run.progress.completed_dirs = run.counters.dirs_scanned;
+  run.progress.completed_files = run.counters.progress_files;
+}
+
+// Plain output, once a progress line was written: writes the counts of the
+// last item handled whole when the last line written showed others, so a
+// redirected run ends with its final counts, and an aborted one with those
+// of the last item it finished.
 void finish_progress(collector_run& run);

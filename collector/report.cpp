@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <string>
+#include <vector>
 
 #include "owner_irm_file.h"
 #include "trustee_file.h"
@@ -23,6 +24,51 @@ std::string count_line(std::string_view before, int32_t count, std::string_view 
   text += plural_s(count);
   text += after;
   return text;
+}
+
+// "-- %ld error%s encountered." with clear_errors.
+std::string cleared_error_line(const run_counters& c) {
+  return count_line("-- ", c.clear_errors, " error", " encountered.");
+}
+
+// A line of the summary's end: the -t box or the lines that name the files
+// generated, for the console (in its colour) and the report, the box also
+// for TRUSTEE.DAT.
+struct summary_line {
+  std::string text;
+  int colour;
+  bool to_trustee_file;
+};
+
+std::vector<summary_line> closing_lines(const collector_run& run) {
+  const run_options& o = run.options;
+  const run_counters& c = run.counters;
+  std::vector<summary_line> lines;
+  if (o.no_trustee_scan) {
+    for (std::string_view line : no_scan_box_lines) lines.push_back({std::string(line), 14, true});
+  } else {
+    lines.push_back({format_text(" [%.*s] file generated for trustees data.\n",
+                                 static_cast<int>(trustee_file_name.size()),
+                                 trustee_file_name.data()),
+                     10, false});
+  }
+  if (o.save_irm || o.save_ownership) {
+    std::string line =
+        format_text(" [%.*s] file generated for ", static_cast<int>(owner_irm_file_name.size()),
+                    owner_irm_file_name.data());
+    if (o.save_irm) line += "IRM";
+    if (o.save_irm && o.save_ownership) line += " and ";
+    if (o.save_ownership) line += "Ownership";
+    line += " data.\n";
+    lines.push_back({line, 10, false});
+    lines.push_back({count_line("     -- ", c.owner_irm_dir_errors, " error",
+                                " encountered during directory scan.\n"),
+                     10, false});
+    lines.push_back({count_line("     -- ", c.owner_irm_file_errors, " error",
+                                " encountered during file scan.\n"),
+                     10, false});
+  }
+  return lines;
 }
 
 }  // namespace
@@ -68,6 +114,18 @@ void write_report_abort_trailer(collector_run& run) {
   run.streams.ReportFile.write("Data may be incomplete **\n\n");
 }
 
+void show_summary_end(collector_run& run) {
+  const run_options& o = run.options;
+  if (o.report_on)
+    show(run,
+         format_text("\nReport file [%.*s] generated.\n", static_cast<int>(report_file_name.size()),
+                     report_file_name.data()),
+         10);
+  for (const summary_line& line : closing_lines(run)) show(run, line.text, line.colour);
+  if (!o.search_mode && o.zap_mode)
+    show(run, "     " + cleared_error_line(run.counters) + "\n\n", 12);
+}
+
 void write_run_summary(collector_run& run) {
   const run_options& o = run.options;
   const run_counters& c = run.counters;
@@ -96,7 +154,7 @@ void write_run_summary(collector_run& run) {
   const std::string file_total = files_scanned_text(c.files_scanned);
   const std::string directory_trustees = directories_with_trustees_text(c.dirs_with_trustees);
   const std::string file_trustees = files_with_trustees_text(c.files_with_trustees);
-  const std::string error_line = count_line("-- ", c.clear_errors, " error", " encountered.");
+  const std::string error_line = cleared_error_line(c);
 
   // The console part.
   show(run, directory_total + "\n", 7);
@@ -152,44 +210,15 @@ void write_run_summary(collector_run& run) {
         report(run, "     " + error_line + "\n");
       }
     }
-    show(run,
-         format_text("\nReport file [%.*s] generated.\n", static_cast<int>(report_file_name.size()),
-                     report_file_name.data()),
-         10);
   }
 
-  if (o.no_trustee_scan) {
-    for (std::string_view line : no_scan_box_lines) {
-      show(run, line, 14);
-      if (files.TrusteeFile.is_open()) files.TrusteeFile.write(line);
-      report(run, line);
-    }
-  } else {
-    both(run,
-         format_text(" [%.*s] file generated for trustees data.\n",
-                     static_cast<int>(trustee_file_name.size()), trustee_file_name.data()),
-         10);
+  // The files generated (or the -t box), the trailer and the report's last
+  // line; the console gets its part once the files are in place
+  // (show_summary_end).
+  for (const summary_line& line : closing_lines(run)) {
+    if (line.to_trustee_file && files.TrusteeFile.is_open()) files.TrusteeFile.write(line.text);
+    report(run, line.text);
   }
-
-  if (o.save_irm || o.save_ownership) {
-    std::string line =
-        format_text(" [%.*s] file generated for ", static_cast<int>(owner_irm_file_name.size()),
-                    owner_irm_file_name.data());
-    if (o.save_irm) line += "IRM";
-    if (o.save_irm && o.save_ownership) line += " and ";
-    if (o.save_ownership) line += "Ownership";
-    line += " data.\n";
-    both(run, line, 10);
-    both(run,
-         count_line("     -- ", c.owner_irm_dir_errors, " error",
-                    " encountered during directory scan.\n"),
-         10);
-    both(run,
-         count_line("     -- ", c.owner_irm_file_errors, " error",
-                    " encountered during file scan.\n"),
-         10);
-  }
-
   if (!o.search_mode) {
     run_totals totals;
     totals.dirs_scanned = c.dirs_scanned;
@@ -200,7 +229,6 @@ void write_run_summary(collector_run& run) {
     totals.file_assignments = c.file_assignments;
     totals.assignments_cleared = c.assignments_cleared;
     write_trustee_trailer(files.TrusteeFile, totals, o.zap_mode);
-    if (o.zap_mode) show(run, "     " + error_line + "\n\n", 12);
     report(run, "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n");
   }
 }

@@ -17,6 +17,13 @@ void write_report_owner_irm_line(collector_run& run);
 // The report's notice of a walk aborted by the user.
 void write_report_abort_trailer(collector_run& run);
 
-// The run summary, after the walk: console, report, and the trailers of
-// the data files that are open (or the -t box in TRUSTEE.DAT).
+// The run summary, after the walk: the counts on the console, the whole
+// summary in the report, the trailers of the data files that are open (or
+// the -t box in TRUSTEE.DAT). The console's lines that say which files were
+// generated wait for show_summary_end.
 void write_run_summary(collector_run& run);
+
+// The rest of the summary on the console, once the files are complete and
+// in place: the report and the data files generated (or the -t box), and in
+// ZAP mode the error count again.
+void show_summary_end(collector_run& run);

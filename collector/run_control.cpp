@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "console.h"
 #include "keyboard.h"
+#include "output_files.h"
 #include "owner_irm_file.h"
 #include "progress.h"
 #include "report.h"
@@ -22,13 +23,6 @@ constexpr std::string_view skipped_set_marker = "(*NONE*)";
 void open_failed(std::string_view name) {
   plain_printf("Error opening [%.*s] for output. File busy?\n", static_cast<int>(name.size()),
                name.data());
-}
-
-void close_files(output_streams& files) {
-  files.TrusteeFile.close();
-  files.ReportFile.close();
-  files.OwnerIRMFile.close();
-  files.BatchFile.close();
 }
 
 // Step 4 of the set: the server must know the start path.
@@ -85,14 +79,15 @@ void open_output_files(collector_run& run) {
   const std::string time = time_text(1);
   const run_header_fields described = describe_run(run, date, time);
 
+  note_unfinished_files(run);
   if (!o.search_mode &&
-      !files.TrusteeFile.open(std::string(trustee_file_name), dos_text_file::mode::create)) {
+      !open_output_file(run, output_kind::trustee, dos_text_file::mode::create)) {
     open_failed(trustee_file_name);
     std::exit(1);
   }
   if (o.report_on) {
     const auto how = o.append_report ? dos_text_file::mode::append : dos_text_file::mode::create;
-    if (!files.ReportFile.open(std::string(report_file_name), how)) {
+    if (!open_output_file(run, output_kind::report, how)) {
       open_failed(report_file_name);
       end_run(run, 1);
     }
@@ -120,7 +115,7 @@ void open_output_files(collector_run& run) {
          7);
   }
   if (o.save_irm || o.save_ownership) {
-    if (!files.OwnerIRMFile.open(std::string(owner_irm_file_name), dos_text_file::mode::create)) {
+    if (!open_output_file(run, output_kind::owner_irm, dos_text_file::mode::create)) {
       open_failed(owner_irm_file_name);
       end_run(run, 1);
     }
@@ -136,7 +131,7 @@ void open_output_files(collector_run& run) {
   if (o.long_names) show(run, "Enable long name support. ", 7);
   show(run, "\n\n", 7);
   if (o.batch_on) {
-    if (!files.BatchFile.open(std::string(batch_file_name), dos_text_file::mode::create)) {
+    if (!open_output_file(run, output_kind::batch, dos_text_file::mode::create)) {
       show(run, "NO FUDGE POSSIBLE. Can't open batchjob.bat for output.\n\n", 4);
       o.batch_on = false;
     } else if (o.bindery_mode) {
@@ -174,32 +169,42 @@ void process_data_set(collector_run& run) {
   if (set.path != "\\") start_directory += '\\';
   run.item.item_is_directory = true;
   run.counters.files_scanned =
-      walk_tree(run, start_directory, "*.*", 0, per_directory_step, per_file_step);
+      walk_tree(run, start_directory, "*.*", search_hidden_system, per_directory_step, per_file_step);
   if (!o.debug_flag) finish_progress(run);
 
   run.item.scan_in_progress = false;
   if (!o.scan_files) run.counters.files_scanned = 0;
   if (!o.scan_dirs) run.counters.dirs_scanned = 0;
   write_run_summary(run);
+  // The files are finished: a failure from here on (restoring the primary
+  // connection) leaves them in place.
+  move_output_files_into_place(run);
+  show_summary_end(run);
   const session_result restored =
       session_restore_primary(run.session, session_flavour::collector, o.debug_flag);
   if (restored.how != session_end::go_on) end_run(run, restored.exit_code);
-  close_files(run.streams);
 }
 
 void end_run(collector_run& run, int exit_code) {
   session_release(run.session);
   if (run.item.scan_in_progress) {
+    // A write that failed before the abort ends the run as a failure.
+    check_output_files(run);
+    run.item.scan_in_progress = false;
     if (!run.options.debug_flag) finish_progress(run);
     output_streams& files = run.streams;
     if (files.TrusteeFile.is_open()) write_data_abort_trailer(files.TrusteeFile);
     if (run.options.report_on && files.ReportFile.is_open()) write_report_abort_trailer(run);
     if (files.OwnerIRMFile.is_open()) write_data_abort_trailer(files.OwnerIRMFile);
+    // An aborted save still replaces the previous one, marked as incomplete.
+    move_output_files_into_place(run);
     show(run, "\n\nProcess aborted by user. ", 14);
     show(run, "Data may be incomplete.\n\n", 14);
     put_dos_char(7);
+  } else if (!run.streams.settled) {
+    // The run failed before its files were complete: the previous ones stay.
+    drop_output_files(run);
   }
-  close_files(run.streams);
   screen_control(2);
   std::exit(exit_code);
 }

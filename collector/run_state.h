@@ -21,9 +21,9 @@ constexpr std::size_t volume_limit = 255;
 constexpr std::size_t set_path_limit = 255;
 constexpr std::size_t search_name_limit = 256;
 constexpr std::size_t start_path_limit = 255;
-// The walk's buffers: a directory path plus "*.*" within 259 characters, an
-// item path within 255, a long-name path within 511.
-constexpr std::size_t walk_path_limit = 259;
+// The walk's paths: an item path within 255 characters (a directory is
+// entered only when its path plus "*.*" fits the client's 255 too), a
+// long-name path within 511.
 constexpr std::size_t item_path_limit = 255;
 constexpr std::size_t long_path_limit = 511;
 
@@ -94,17 +94,31 @@ struct name_buffers {
   object_type type = 0;  // left as it was when a bindery lookup fails
 };
 
+// The run's output files, by what they hold.
+enum class output_kind { trustee, report, owner_irm, batch };
+constexpr std::size_t output_kind_count = 4;
+
 struct output_streams {
   dos_text_file TrusteeFile;
   dos_text_file ReportFile;
   dos_text_file OwnerIRMFile;
   dos_text_file BatchFile;
+  // Until the run ends each file is written under a temporary name of its
+  // own (see output_files.h), by output_kind; empty for a file that is not
+  // open or is written in place (the report with -a).
+  std::array<std::string, output_kind_count> temporary_names;
+  bool settled = false;  // the files are moved into place or dropped: nothing left to do
 };
 
-// The plain-mode throttle of the progress line.
+// The plain-mode throttle of the progress line, and the counts of the last
+// item that was handled whole.
 struct progress_state {
-  long last_written_ms = -1;
-  bool pending = false;  // a progress line was asked for and not yet written
+  long last_written_ms = -1;  // -1: no progress line written yet (plain output)
+  bool line_shown = false;    // a progress line stands on the console
+  int32_t written_dirs = 0;   // the counts the last line written showed
+  int32_t written_files = 0;
+  int32_t completed_dirs = 0;
+  int32_t completed_files = 0;
 };
 
 struct collector_run {

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "keyboard.h"
 #include "long_path.h"
+#include "output_files.h"
 #include "progress.h"
 #include "scan_output.h"
 #include "text.h"
@@ -155,7 +156,12 @@ void record_entry(item_context& item, const object_id& id, rights_mask rights) {
     text += "]\n";
     report(run, text);
   }
-  if (o.zap_mode) clear_assignment(item, id);
+  if (o.zap_mode) {
+    // Removed only once its record has reached the operating system: a
+    // failed write ends the run first, and a killed run loses nothing.
+    flush_before_removal(run);
+    clear_assignment(item, id);
+  }
   if (o.debug_flag) {
     plain_printf("[%c]%s\n", item.kind, item.pathname.c_str());
     plain_printf("[%c]%s\n", '?', n.objectName.c_str());
@@ -233,7 +239,11 @@ void scan_trustees(collector_run& run) {
   if (directory && !state.item_path.empty()) state.item_path.pop_back();
   const std::string& pathname = item_pathname(run);
   if (directory) {
-    if (o.debug_flag) std::fprintf(stderr, "Current path is <%s>\n", pathname.c_str());
+    if (o.debug_flag) {
+      // Standard output first, so a log of both streams keeps the order.
+      console_flush();
+      std::fprintf(stderr, "Current path is <%s>\n", pathname.c_str());
+    }
     if (o.report_on && !o.search_mode) {
       std::string text = "\n --> Current path is <";
       text += pathname;

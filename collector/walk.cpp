@@ -1,18 +1,25 @@
 #include "walk.h"
 
+#include <algorithm>
+
 #include "console.h"
 #include "keyboard.h"
 #include "long_path.h"
+#include "output_files.h"
 #include "owner_irm_scan.h"
+#include "progress.h"
 #include "run_control.h"
 #include "trustee_scan.h"
 
 namespace {
 
-constexpr uint16_t directory_attribute = 0x10;
+// The pattern of the directory search, which also sets the walk's path
+// limit: a directory is entered only when its search path fits the client.
+constexpr std::string_view every_entry = "*.*";
 
-// A path that does not fit the item buffer is never cut into another path:
-// the entry is left out, once, with a line that names it.
+// A path that does not fit (a directory's search path or a file's item
+// path) is never cut into another path: the entry is left out, once, with a
+// line that names it.
 void report_too_long(collector_run& run, std::string_view path, bool directory) {
   std::string text = directory ? " *** Directory path too long, not entered: ["
                                : " *** File path too long, not scanned: [";
@@ -25,6 +32,37 @@ void report_too_long(collector_run& run, std::string_view path, bool directory) 
   ++(directory ? run.counters.dir_scan_errors : run.counters.file_scan_errors);
 }
 
+// A search that ends with anything but "no more entries" has lost part of a
+// directory: said once per search, on the console and in the report, and
+// counted as a directory scan error.
+void report_failed_search(collector_run& run, std::string_view pattern_path, int code) {
+  std::string text = " *** Search of [";
+  text += pattern_path;
+  text += format_text("] failed: 0x%x (%d)\n", code_hex(code), code);
+  show(run, text, 12);
+  report(run, text);
+  ++run.counters.dir_scan_errors;
+}
+
+// The end of a search step: true while it delivered an entry.
+bool search_goes_on(collector_run& run, int status, const std::string& dir,
+                    std::string_view pattern) {
+  if (status == 0) return true;
+  if (status != nw_no_files_found) {
+    std::string pattern_path = dir;
+    pattern_path += pattern;
+    report_failed_search(run, pattern_path, status);
+  }
+  return false;
+}
+
+// After an item: a failed write ends the run here, and the item counts as
+// handled whole.
+void item_done(collector_run& run) {
+  check_output_files(run);
+  progress_item_done(run);
+}
+
 void take_pending_abort(collector_run& run) {
   if (abort_requested()) end_run(run, 1);
 }
@@ -33,12 +71,12 @@ void take_pending_abort(collector_run& run) {
 
 int32_t walk_tree(collector_run& run, std::string& dir, std::string_view pattern,
                   uint16_t attributes, directory_step on_directory, file_step on_file) {
-  if (dir.size() > item_path_limit) {
+  if (dir.size() + std::max(pattern.size(), every_entry.size()) > nw_path_limit) {
     report_too_long(run, dir, true);
     return 0;
   }
   const std::size_t dir_length = dir.size();
-  const uint16_t file_attributes = attributes & 0x06;
+  const uint16_t file_attributes = attributes & search_hidden_system;
   if (on_directory) on_directory(run, dir);
 
   find_record found;
@@ -46,19 +84,22 @@ int32_t walk_tree(collector_run& run, std::string& dir, std::string_view pattern
     dir += pattern;
     int status = find_first(dir, file_attributes, found);
     dir.resize(dir_length);
-    for (; status == 0; status = find_next(found)) on_file(run, dir, found);
+    while (search_goes_on(run, status, dir, pattern)) {
+      on_file(run, dir, found);
+      status = find_next(found);
+    }
   }
 
   int32_t count = 0;
-  dir += "*.*";
-  int status = find_first(dir, directory_attribute, found);
+  dir += every_entry;
+  int status = find_first(dir, search_directories | file_attributes, found);
   dir.resize(dir_length);
-  for (; status == 0; status = find_next(found)) {
-    if (!(found.attributes & directory_attribute)) {
+  for (; search_goes_on(run, status, dir, every_entry); status = find_next(found)) {
+    if (!(found.attributes & search_directories)) {
       ++count;
       continue;
     }
-    if (!found.name.empty() && found.name.front() == '.') continue;
+    if (found.name == "." || found.name == "..") continue;
     // The path grows in place for the subtree and is cut back after it.
     dir += found.name;
     dir += '\\';
@@ -77,6 +118,7 @@ void per_directory_step(collector_run& run, const std::string& dir) {
   run.item.pathname_ready = false;
   if (o.save_irm || o.save_ownership) scan_owner_irm(run, dir, "*");
   if (!o.no_trustee_scan) scan_trustees(run);
+  item_done(run);
 }
 
 void per_file_step(collector_run& run, const std::string& dir, const find_record& found) {
@@ -104,4 +146,5 @@ void per_file_step(collector_run& run, const std::string& dir, const find_record
   }
   if (o.save_irm || o.save_ownership) scan_owner_irm(run, dir, found.name);
   if (!o.no_trustee_scan) scan_trustees(run);
+  item_done(run);
 }

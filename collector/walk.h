@@ -12,18 +12,24 @@
 #include "client.h"
 #include "run_state.h"
 
+// Attribute bits of the walk's searches: hidden and system entries are
+// visited like any other, and the directory search adds directories.
+constexpr uint16_t search_hidden_system = 0x06;
+constexpr uint16_t search_directories = 0x10;
+
 using directory_step = void (*)(collector_run& run, const std::string& dir);
 using file_step = void (*)(collector_run& run, const std::string& dir, const find_record& found);
 
 // Visits dir (a directory path ending with a backslash): the directory step
 // for dir, the file step for every match of pattern with the hidden/system
-// bits of attributes (0x06), then every subdirectory, depth first, in the
-// server's search order. Names beginning with '.' are neither entered nor
-// counted. Returns the number of plain files met in the whole tree.
+// bits of attributes (0x06), then every subdirectory found with the same
+// bits, depth first, in the server's search order ("." and ".." are
+// skipped). Returns the number of files met in the whole tree.
 //
-// A directory whose path (with its backslash) would pass the 255 characters
-// of an item path is not entered: it is reported once, on the console and
-// in the report, and counted as a directory scan error.
+// A directory whose search path (dir plus "*.*") would pass the client's
+// path limit is not entered: it is reported once, on the console and in the
+// report, and counted as a directory scan error. A search that fails with
+// anything but "no more entries" is reported and counted the same way.
 int32_t walk_tree(collector_run& run, std::string& dir, std::string_view pattern,
                   uint16_t attributes, directory_step on_directory, file_step on_file);
 

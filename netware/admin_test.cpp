@@ -373,8 +373,9 @@ TEST(AdminEntries, CollisionsTakeTheLowestFreeNumber) {
       {"+.txt", "~1.TXT"},
       {"++.txt", "~2.TXT"},
       {"+.doc", "~1.DOC"},
-      {".txt", ".TXT"},
-      {"..txt", ".TXT~1"},
+      // Leading dots are dropped: the two compete for TXT.
+      {".txt", "TXT"},
+      {"..txt", "TXT~1"},
   };
   for (const auto& [long_name, dos_name] : cases) {
     ADMIN_OK(admin_make_file(*network, "FS1", std::string("SYS:") + long_name, {}));

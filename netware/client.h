@@ -34,6 +34,10 @@ using nw_object_id = std::array<uint8_t, 4>;
 // bytes (type 1, a user, arrives as bytes 00 01 and reads 0x0100).
 using nw_object_type = uint16_t;
 
+// The longest path any operation takes, in bytes (a search path with its
+// pattern included); longer paths give 0x8984.
+constexpr std::size_t nw_path_limit = 255;
+
 using nw_connection = uint16_t;
 using nw_directory_handle = uint8_t;
 using nw_context = int32_t;

@@ -57,16 +57,16 @@ TEST_F(search, AttributeMasksSelectEntries) {
     uint16_t attributes;
     list expected;
   } cases[] = {
-      {0x00, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", ".PROFILE"}},
-      {0x02, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "HIDDEN.TXT", ".PROFILE"}},
-      {0x04, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "SYSTEM.SYS", ".PROFILE"}},
+      {0x00, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "PROFILE"}},
+      {0x02, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "HIDDEN.TXT", "PROFILE"}},
+      {0x04, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "SYSTEM.SYS", "PROFILE"}},
       {0x06,
-       {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "HIDDEN.TXT", "SYSTEM.SYS", ".PROFILE",
+       {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "HIDDEN.TXT", "SYSTEM.SYS", "PROFILE",
         "HIDSYS.BIN"}},
-      {0x10, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "SUBDIR", ".GIT", ".PROFILE"}},
+      {0x10, {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "SUBDIR", "GIT", "PROFILE"}},
       {0x16,
        {"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "HIDDEN.TXT", "SYSTEM.SYS", "SUBDIR", "HIDDIR",
-        "SYSDIR", ".GIT", ".PROFILE", "HIDSYS.BIN"}},
+        "SYSDIR", "GIT", "PROFILE", "HIDSYS.BIN"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names("SYS:MIX\\*.*", c.attributes), c.expected) << c.attributes;
@@ -114,7 +114,7 @@ TEST_F(search, NestedSearchesKeepTheirOwnPlace) {
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "SUBDIR",
-                                             "  INNER1.TXT", "  INNER2.TXT", ".GIT", ".PROFILE"}));
+                                             "  INNER1.TXT", "  INNER2.TXT", "GIT", "PROFILE"}));
 }
 
 TEST_F(search, SearchesGoToThePrimaryServer) {
@@ -140,7 +140,7 @@ TEST_F(search, EntryScanFindsBySequenceAndPattern) {
     found.push_back(info.name);
   }
   EXPECT_EQ(found, (std::vector<std::string>{"PLAIN.TXT", "READONLY.TXT", "ARCHIVE.DOC", "SUBDIR",
-                                             ".GIT", ".PROFILE"}));
+                                             "GIT", "PROFILE"}));
   sequence = 0xFFFFFFFF;
   EXPECT_EQ(NWScanDirEntryInfo(connection("FS1"), handle, 0, sequence, "SUBDIR", info),
             nw_no_files_found);  // a directory needs 0x10

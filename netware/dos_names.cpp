@@ -34,8 +34,8 @@ std::string keep_dos_characters(std::string_view text, size_t limit) {
   return out;
 }
 
-// Base and extension of a name or pattern; a dot name's leading dot belongs
-// to its base.
+// Base and extension of a name or pattern. A leading dot belongs to the
+// base: no entry is named so, but a pattern may be.
 void split_name(std::string_view name, std::string_view& base, std::string_view& extension) {
   const size_t from = !name.empty() && name.front() == '.' ? 1 : 0;
   const size_t dot = name.find_last_of('.');
@@ -48,10 +48,9 @@ void split_name(std::string_view name, std::string_view& base, std::string_view&
   }
 }
 
-// The parts of the DOS name of a long name before any ~N: the prefix ("."
-// for a dot name), the base (without the prefix) and the extension.
+// The parts of the DOS name of a long name before any ~N: the base and the
+// extension of the name without its leading dots.
 struct dos_parts {
-  std::string prefix;
   std::string base;
   std::string extension;
 };
@@ -60,22 +59,18 @@ dos_parts dos_parts_of(std::string_view long_name) {
   dos_parts parts;
   std::string upper = to_upper_ascii(long_name);
   std::string_view rest = upper;
-  if (!rest.empty() && rest.front() == '.') {
-    parts.prefix = ".";
-    while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
-  }
+  while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   const size_t dot = rest.find_last_of('.');
   const std::string_view base = dot == std::string_view::npos ? rest : rest.substr(0, dot);
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-  parts.base = keep_dos_characters(base, base_width - parts.prefix.size());
+  parts.base = keep_dos_characters(base, base_width);
   parts.extension = keep_dos_characters(extension, extension_width);
   return parts;
 }
 
 std::string assemble(const dos_parts& parts, std::string_view base) {
-  std::string name = parts.prefix;
-  name += base;
+  std::string name(base);
   if (!parts.extension.empty()) {
     name += '.';
     name += parts.extension;
@@ -129,16 +124,7 @@ bool is_valid_dos_name(std::string_view name) {
 }
 
 bool is_stored_dos_name(std::string_view name) {
-  if (has_lower_case(name)) return false;
-  if (name.empty() || name.front() != '.') return is_valid_dos_name(name);
-  std::string_view base;
-  std::string_view extension;
-  split_name(name, base, extension);
-  base.remove_prefix(1);
-  const bool has_dot = base.size() + 1 < name.size();
-  return !base.empty() && base.size() + 1 <= base_width && all_dos_characters(base) &&
-         (!has_dot || (!extension.empty() && extension.size() <= extension_width &&
-                       all_dos_characters(extension)));
+  return !has_lower_case(name) && is_valid_dos_name(name);
 }
 
 std::string dos_name_candidate(std::string_view long_name) {
@@ -149,7 +135,7 @@ std::string dos_name_candidate(std::string_view long_name) {
 
 std::string dos_name_key(std::string_view long_name) {
   const dos_parts parts = dos_parts_of(long_name);
-  return parts.prefix + "|" + parts.base + "|" + parts.extension;
+  return parts.base + "|" + parts.extension;
 }
 
 std::string generate_dos_name(std::string_view long_name,
@@ -161,7 +147,7 @@ std::string generate_dos_name(std::string_view long_name,
     const std::string name = assemble(parts, parts.base);
     if (!taken(name)) return name;
   }
-  const size_t room = base_width - parts.prefix.size();
+  const size_t room = base_width;
   for (unsigned n = first_suffix < 1 ? 1 : first_suffix;; ++n) {
     const std::string suffix = "~" + std::to_string(n);
     if (suffix.size() > room) return {};

@@ -9,12 +9,10 @@
 // name is taken in the directory (or the base came out empty) the end of the
 // base becomes ~1, ~2, ... until the name is free.
 //
-// Dot names: a long name that begins with a dot (".profile") keeps one dot
-// in front of its DOS name, which then counts in the base's 8 characters
-// (".PROFILE", ".CONFIG.OLD", ".BASH_HI"). DOS itself has no such names
-// apart from "." and "..", which no entry has; keeping the dot lets a
-// directory search show that an entry is a dot name (the collector skips
-// them, as it skips "." and ".." on a real server).
+// A DOS name never begins with a dot (DOS cannot hold one there): the
+// leading dots of a long name are dropped first and the rule above applies
+// to the rest, so ".profile" is PROFILE and ".config.old" CONFIG.OLD. Only
+// "." and ".." begin with a dot in a search, and no entry has those names.
 #pragma once
 
 #include <functional>
@@ -29,8 +27,7 @@ bool is_dos_name_character(char c);
 // optionally a dot and an extension of 1 to 3.
 bool is_valid_dos_name(std::string_view name);
 
-// A DOS name of at most 12 characters as a directory can hold it: a valid
-// 8.3 name in upper case, or a dot name as generated above.
+// A DOS name as a directory holds it: a valid 8.3 name in upper case.
 bool is_stored_dos_name(std::string_view name);
 
 // The DOS name for long_name in a directory where taken(name) says whether
@@ -45,7 +42,7 @@ std::string generate_dos_name(std::string_view long_name,
 // comes out empty.
 std::string dos_name_candidate(std::string_view long_name);
 
-// The parts the ~N forms of a long name are made from (dot prefix, base,
+// The parts the ~N forms of a long name are made from (base and
 // extension), as one text: two long names with the same key compete for the
 // same ~N names. Callers key their first_suffix hints by it.
 std::string dos_name_key(std::string_view long_name);

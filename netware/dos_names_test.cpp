@@ -25,11 +25,14 @@ TEST(DosNames, GenerationTable) {
       {"Report+2024;final.doc", {}, "REPORT20.DOC"},
       {"+++.txt", {}, "~1.TXT"},
       {"+++.txt", {"~1.TXT"}, "~2.TXT"},
-      // Dot names keep their dot, which counts in the base.
-      {".profile", {}, ".PROFILE"},
-      {".config.old", {}, ".CONFIG.OLD"},
-      {".bash_history", {}, ".BASH_HI"},
-      {".profile", {".PROFILE"}, ".PROFI~1"},
+      // Leading dots are dropped, then the same rule holds.
+      {".profile", {}, "PROFILE"},
+      {".config.old", {}, "CONFIG.OLD"},
+      {".bash_history", {}, "BASH_HIS"},
+      {"..two dots.txt", {}, "TWODOTS.TXT"},
+      {".profile", {"PROFILE"}, "PROFIL~1"},
+      {".txt", {}, "TXT"},
+      {".+", {}, "~1"},
       // Collisions put ~N at the end of the base.
       {"Long name", {"LONGNAME"}, "LONGNA~1"},
       {"Long name", {"LONGNAME", "LONGNA~1"}, "LONGNA~2"},
@@ -60,7 +63,9 @@ TEST(DosNames, SuffixHintSkipsKnownTakenNumbers) {
 TEST(DosNames, HintKeysSeparateNamesThatDoNotCompete) {
   EXPECT_EQ(dos_name_key("Long name"), dos_name_key("LONG NAME  "));
   EXPECT_NE(dos_name_key("+++.txt"), dos_name_key("+++.doc"));
-  EXPECT_NE(dos_name_key("+++.txt"), dos_name_key(".txt"));
+  EXPECT_NE(dos_name_key("+++.txt"), dos_name_key("+++"));
+  // A dot name competes with the same name without its dot.
+  EXPECT_EQ(dos_name_key(".profile"), dos_name_key("profile"));
   EXPECT_NE(dos_name_key("Long name"), dos_name_key("Long name.txt"));
 }
 
@@ -83,8 +88,8 @@ TEST(DosNames, ValidityTable) {
       {"\x82T\x82.TXT", true},
   };
   for (const auto& [name, valid] : cases) EXPECT_EQ(is_valid_dos_name(name), valid) << name;
-  EXPECT_TRUE(is_stored_dos_name(".PROFILE"));
-  EXPECT_TRUE(is_stored_dos_name(".CONFIG.OLD"));
+  EXPECT_TRUE(is_stored_dos_name("PROFILE"));
+  EXPECT_FALSE(is_stored_dos_name(".PROFILE"));
   EXPECT_FALSE(is_stored_dos_name("readme.txt"));
   EXPECT_FALSE(is_stored_dos_name("."));
 }

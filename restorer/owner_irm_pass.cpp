@@ -96,6 +96,10 @@ void resolve_owner(restore_run& run, owner_irm_record& entry, const std::string&
     entry.owner_refused = true;
 }
 
+// Search attributes that find hidden and system entries too: a save holds
+// them like any other.
+constexpr uint16_t hidden_and_system = 0x06;
+
 // The entry scan of the update and of the file search. With long names an
 // entry the resolution did not find is not searched for by its long name
 // among 8.3 names: nothing matches.
@@ -123,7 +127,7 @@ bool entry_reachable(restore_run& run, owner_irm_pass_state& state, owner_irm_re
                                                                 handle, nullptr) != nw_success)
       return true;
     nw_entry_info info;
-    const nw_code code = scan_entry(run, handle, target, 0, info);
+    const nw_code code = scan_entry(run, handle, target, hidden_and_system, info);
     NWDeallocateDirectoryHandle(connection, handle);
     if (code == nw_success) return true;
     if (report) {
@@ -170,7 +174,7 @@ void break_progress_line(restore_run& run, const owner_irm_record& entry) {
 void update_entry(restore_run& run, owner_irm_pass_state& state, owner_irm_record& entry,
                   const record_target& target) {
   const nw_connection connection = run.session.connection;
-  const uint16_t attributes = entry.is_directory ? 0x10 : 0;
+  const uint16_t attributes = entry.is_directory ? 0x10 | hidden_and_system : hidden_and_system;
   // Not tested: with no handle the scan fails and says why.
   nw_directory_handle handle = 0;
   const bool have_handle =

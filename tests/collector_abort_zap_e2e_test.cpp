@@ -53,10 +53,16 @@ TEST(CollectorAbort, EscAtTheThirdItemEndsTheRunWithTheTrailers) {
                   "          CN=Admin.O=Acme\n          [ R    F ]\n" +
                   "     [F]SYS:PUBLIC\\A.TXT\n          CN=Eve.O=Acme\n          [ RW   F ]\n" +
                   "\n\n ** Process aborted by user. Data may be incomplete **\n\n");
-  EXPECT_NE(r.out.find("\n\nProcess aborted by user. Data may be incomplete.\n\n"),
+  // The last progress line shows the last item handled whole: the
+  // directory and its file, not SUB, whose trustees were never read.
+  EXPECT_NE(r.out.find("\rDirectories scanned:     1     Files scanned:     1 "
+                       "\n\nProcess aborted by user. Data may be incomplete.\n\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("R u n   S u m m a r y"), std::string::npos);
+  // An aborted save replaces the previous one whole: nothing is left under
+  // another name.
+  EXPECT_EQ(net.work_files(), (std::vector<std::string>{"OWNER.IRM", "QVSAVE.RPT", "TRUSTEE.DAT"}));
 }
 
 TEST(CollectorAbort, WithoutTheTrusteeScanTheKeyboardIsNotPolled) {
@@ -173,6 +179,32 @@ TEST(CollectorZap, AFailedRemovalKeepsItsRecordAndTheRestIsCleared) {
   EXPECT_NE(left.find(user(3)), std::string::npos);
   EXPECT_NE(left.find(user(10)), std::string::npos);
   EXPECT_NE(left.find(user(20)), std::string::npos);
+}
+
+TEST(CollectorZap, HiddenAndSystemEntriesAreClearedAndRecordedToo) {
+  collector_fixture net;
+  net.build(
+      "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS\nobject add O=Acme\n"
+      "object add CN=Eve.O=Acme\n"
+      "mkdir FS1 SYS:PUBLIC\n"
+      "mkfile FS1 SYS:PUBLIC\\HIDDEN.TXT --attr H\n"
+      "grant FS1 SYS:PUBLIC\\HIDDEN.TXT CN=Eve.O=Acme R\n"
+      "mkdir FS1 SYS:PUBLIC\\SYSDIR --attr S\n"
+      "grant FS1 SYS:PUBLIC\\SYSDIR CN=Eve.O=Acme RF\n"
+      "mkfile FS1 SYS:PUBLIC\\SYSDIR\\INSIDE.TXT\n"
+      "grant FS1 SYS:PUBLIC\\SYSDIR\\INSIDE.TXT CN=Eve.O=Acme RW\n");
+  testsupport::run_result r = net.qvsave({"-s", "fs1", "-Z"}, "2468\r", "2468");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string trustees = net.file("TRUSTEE.DAT");
+  for (const char* path :
+       {"[F]SYS:PUBLIC\\HIDDEN.TXT", "[D]SYS:PUBLIC\\SYSDIR", "[F]SYS:PUBLIC\\SYSDIR\\INSIDE.TXT"})
+    EXPECT_NE(trustees.find(testsupport::crlf(std::string(path) + "\n[?]CN=Eve.O=Acme\n")),
+              std::string::npos)
+        << path;
+  EXPECT_NE(trustees.find("# Total of 3 trustee assignments cleared.\r\n"), std::string::npos);
+  // Nothing is left behind on the server.
+  const std::string left = net.nwsim({"export", "FS1", "SYS:"}).out;
+  EXPECT_EQ(left.find("\" T "), std::string::npos) << left;
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST(CollectorCommandLine, ErrorsLeadToTheUsageTextAndExitZero) {
       {{"-s", "fs1", "-x", "Q"}, "Unknown option [F/D] for -X parameter.\n", false},
       {{"-s", std::string(58, 'S')}, "Missing name for -s parameter.\n", true},
       {{"-s", "fs1", "-p", std::string(256, 'P')}, "Missing name for -p parameter.\n", false},
+      // SYS: and 248 characters: the walk's search path "...\*.*" would have 256.
+      {{"-s", "fs1", "-p", std::string(248, 'P')}, "Missing name for -p parameter.\n", false},
       {{"-s", "fs1", "-h"}, "", false},
       {{"-s", "fs1", "-?"}, "", false},
       {{"-s", "fs1", "-P", "PUBLIC"}, "", false},
@@ -278,6 +280,13 @@ TEST(CollectorDebug, DebugModeWritesEveryStepAsPlainLines) {
       "oldPrimaryConnection = <1>\n\n\n";
   EXPECT_EQ(testsupport::visible(r.out), testsupport::visible(expected));
   EXPECT_EQ(r.err, "Current path is <SYS:PUBLIC>\n");
+
+  // One log of both streams keeps the line beside its directory.
+  r = net.qvsave_logged({"-s", "fs1", "-d", "-v", "sys"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::string log = expected;
+  log.insert(log.find("numberOfEntries = 1\n"), "Current path is <SYS:PUBLIC>\n");
+  EXPECT_EQ(testsupport::visible(r.out), testsupport::visible(log));
 }
 
 }  // namespace

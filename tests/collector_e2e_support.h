@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,11 +50,51 @@ class collector_fixture {
   // zap_code is given.
   testsupport::run_result qvsave(const std::vector<std::string>& arguments,
                                  const std::string& keys = "", const std::string& zap_code = "") {
+    return qvsave_after("", arguments, keys, zap_code);
+  }
+
+  // The same with a limit on the size of every file it writes (bytes, a
+  // multiple of 512): a write past it fails with "File too large", as on a
+  // full disk (SIGXFSZ is ignored, so the write reports the error).
+  testsupport::run_result qvsave_with_file_limit(std::size_t limit_bytes,
+                                                 const std::vector<std::string>& arguments,
+                                                 const std::string& keys = "",
+                                                 const std::string& zap_code = "") {
+    return qvsave_after("trap '' XFSZ; ulimit -f " + std::to_string(limit_bytes / 512) + " && ",
+                        arguments, keys, zap_code);
+  }
+
+  // The same with standard error sent into standard output's pipe, as
+  // "QVSAVE -d > log 2>&1" sends both into one log: out holds them in the
+  // order they were written.
+  testsupport::run_result qvsave_logged(const std::vector<std::string>& arguments) {
+    return qvsave_after("exec 2>&1; ", arguments, "", "");
+  }
+
+  // The names in the working directory, sorted.
+  std::vector<std::string> work_files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work_directory()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string file(const std::string& name) const {
+    return testsupport::read_file(work_file(name));
+  }
+  bool has_file(const std::string& name) const { return std::filesystem::exists(work_file(name)); }
+
+ private:
+  // QVSAVE started by /bin/sh after the shell commands in prefix.
+  testsupport::run_result qvsave_after(const std::string& prefix,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& keys, const std::string& zap_code) {
     const std::filesystem::path keys_file = dir_ / "keys";
     testsupport::write_file(keys_file, keys);
     testsupport::run_request request;
     request.program = "/bin/sh";
-    request.arguments = {"-c", "exec \"$0\" \"$@\" < \"$KEYS_FILE\"",
+    request.arguments = {"-c", prefix + "exec \"$0\" \"$@\" < \"$KEYS_FILE\"",
                          testsupport::program_path("QVSAVE").string()};
     request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
     request.directory = work_directory();
@@ -67,12 +108,6 @@ class collector_fixture {
     return testsupport::run(request);
   }
 
-  std::string file(const std::string& name) const {
-    return testsupport::read_file(work_file(name));
-  }
-  bool has_file(const std::string& name) const { return std::filesystem::exists(work_file(name)); }
-
- private:
   testsupport::temp_dir dir_;
 };
 

@@ -320,4 +320,71 @@ TEST(CollectorErrors, EachNumberedErrorIsReportedCountedAndSurvived) {
   }
 }
 
+TEST(CollectorErrors, AFailedSearchIsReportedAndCountedAndTheRunGoesOn) {
+  // SUB holds a file and a directory with trustees that a failed search of
+  // SUB loses: said, counted, never silent.
+  const std::string tree = nds_tree +
+                           "mkfile FS1 SYS:PUBLIC\\A2.TXT\n"
+                           "mkfile FS1 SYS:PUBLIC\\SUB\\B.TXT\n"
+                           "grant FS1 SYS:PUBLIC\\SUB\\B.TXT CN=Eve.O=Acme RW\n"
+                           "mkdir FS1 SYS:PUBLIC\\SUB\\INNER\n"
+                           "grant FS1 SYS:PUBLIC\\SUB\\INNER CN=Eve.O=Acme RF\n";
+  const std::string sub_failed = " *** Search of [SYS:PUBLIC\\SUB\\*.*] failed: 0x88ff (35071)\n";
+  struct search_case {
+    std::string name;
+    std::string faults;
+    std::vector<std::string> arguments;
+    std::string line;  // on the console and in the report, once per failed search
+    int dir_errors;    // the failed searches, as the report's summary counts them
+    std::string dirs_scanned;
+  };
+  const search_case search_cases[] = {
+      // Both searches of SUB: its files and its subdirectories.
+      {"network file", "fault add FS1 find-first --path SYS:PUBLIC\\SUB\\*.* --code 0x88FF\n",
+       {"-r"}, sub_failed, 2, "Total of 2 directories scanned."},
+      // The file search of PUBLIC fails after A.TXT; its directory search
+      // still goes on to SUB.
+      {"find next", "fault add FS1 find-next --path SYS:PUBLIC\\*.* --code 0x8801 --times 1\n",
+       {"-r"}, " *** Search of [SYS:PUBLIC\\*.*] failed: 0x8801 (34817)\n", 1,
+       "Total of 3 directories scanned."},
+      {"without the directories' trustees",
+       "fault add FS1 find-first --path SYS:PUBLIC\\SUB\\*.* --code 0x88FF\n",
+       {"-r", "-xD"}, sub_failed, 2, "Total of 0 directories scanned."},
+      {"search mode", "fault add FS1 find-first --path SYS:PUBLIC\\SUB\\*.* --code 0x88FF\n",
+       {"-r", "-n", "CN=Eve.O=Acme"}, sub_failed, 2, "Total of 2 directories scanned."},
+  };
+  for (const search_case& c : search_cases) {
+    SCOPED_TRACE(c.name);
+    collector_fixture net;
+    net.build(tree + c.faults);
+    std::vector<std::string> arguments = {"-s", "FS1"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const testsupport::run_result r = net.qvsave(arguments);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string rpt = net.file("QVSAVE.RPT");
+    auto count = [](const std::string& text, const std::string& part) {
+      int n = 0;
+      for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+      return n;
+    };
+    EXPECT_EQ(count(r.out, c.line), c.dir_errors) << r.out;
+    EXPECT_EQ(count(rpt, testsupport::crlf(c.line)), c.dir_errors) << rpt;
+    EXPECT_NE(rpt.find(testsupport::crlf(c.dirs_scanned)), std::string::npos) << rpt;
+    const bool search_mode =
+        std::find(c.arguments.begin(), c.arguments.end(), "-n") != c.arguments.end();
+    if (!search_mode) {
+      // The directory errors of the summary, before the file total.
+      EXPECT_NE(rpt.find(testsupport::crlf("     -- " + counted(c.dir_errors, "error") +
+                                           " encountered.\n\n Total of ")),
+                std::string::npos)
+          << rpt;
+      // What SUB's searches would have found is not in the file.
+      const bool sub_lost = c.line == sub_failed;
+      EXPECT_EQ(net.file("TRUSTEE.DAT").find("SUB\\B.TXT") == std::string::npos, sub_lost);
+      EXPECT_EQ(net.file("TRUSTEE.DAT").find("SUB\\INNER") == std::string::npos, sub_lost);
+    }
+  }
+}
+
 }  // namespace

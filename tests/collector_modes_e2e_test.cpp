@@ -195,12 +195,12 @@ TEST(CollectorModes, LongNamesOnALongVolumeAndEightThreeElsewhere) {
       "\n#                            *** End of Report ***\n";
   expect_file(net.file("OWNER.IRM"), owners);
   // Read alone: blank, blank, R and twelve blanks between the path's blank
-  // and " /name=.".
+  // and " /name=."; a path with blanks stays one argument, in quotes.
   expect_file(net.file("batchjob.bat"),
-              std::string("lrights SYS:\\PUBLIC\\Long directory   R         F   "
+              std::string("lrights \"SYS:\\PUBLIC\\Long directory\"   R         F   "
                           "/name=.CN=Admin.O=Acme\n") +
-                  "lrights SYS:\\PUBLIC\\Long directory\\Read me.txt   R" + std::string(13, ' ') +
-                  "/name=.CN=Admin.O=Acme\n");
+                  "lrights \"SYS:\\PUBLIC\\Long directory\\Read me.txt\"   R" +
+                  std::string(13, ' ') + "/name=.CN=Admin.O=Acme\n");
 
   // A volume without the LONG name space keeps its 8.3 paths.
   r = net.qvsave({"-s", "fs1", "-l", "-v", "DATA", "-p", "APPS"});

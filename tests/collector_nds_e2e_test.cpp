@@ -1,9 +1,12 @@
 // A complete NDS run of QVSAVE with owners, IRMs, report and batch file over
-// a tree that has files, subdirectories, hidden and system entries, a dot
+// a tree that has files, subdirectories, hidden and system files and
+// directories (saved like any other, with everything below them), a dot
 // directory, an item with more than 20 trustees, [Public], the supervisor
 // and entries without an owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,93 +97,140 @@ TEST(CollectorNds, FullRunWritesEveryFileByItsFormat) {
   header_options h;
   h.owners = true;
   h.irms = true;
+  const std::string admin = "CN=Admin.OU=IT.O=Acme";
 
-  // TRUSTEE.DAT: the start directory, its files, then each subdirectory.
+  // TRUSTEE.DAT: the start directory, its files (hidden and system ones
+  // too), then each subdirectory (the dot directory .cfg, whose DOS name is
+  // CFG, and the hidden and system ones too) with everything below it.
   std::string trustees = trustee_header(h);
   trustees += record("[D]SYS:PUBLIC", "[?][Public][NDS]", " R    F ");
   trustees += record("[D]SYS:PUBLIC", "[?][Supervisor][BIN]", "SRWCEMFA");
   trustees += record("[F]SYS:PUBLIC\\README.TXT", "[?]CN=Staff.OU=IT.O=Acme", " RW   F ");
+  trustees += record("[F]SYS:PUBLIC\\SECRET.DAT", "[?]" + admin, " R      ");
+  trustees += record("[F]SYS:PUBLIC\\IO.SYS", "[?]" + admin, " R      ");
   for (int i = 1; i <= user_count; ++i)
     trustees += record("[D]SYS:PUBLIC\\NLS", "[?]" + user(i), field(user_rights[(i - 1) % 5]));
-  trustees += record("[F]SYS:PUBLIC\\NLS\\EN.MSG", "[?]CN=Admin.OU=IT.O=Acme", " RWCEMF ");
-  trustees += trustee_trailer("Total of 3 directories scanned.",
-                              "-- 3 directories have trustee assignment.", "23 assignments",
-                              "Total of 3 files scanned.", "-- 2 files have trustee assignment.",
-                              "2 assignments");
+  trustees += record("[F]SYS:PUBLIC\\NLS\\EN.MSG", "[?]" + admin, " RWCEMF ");
+  trustees += record("[D]SYS:PUBLIC\\CFG", "[?]" + admin, " R      ");
+  trustees += record("[D]SYS:PUBLIC\\HIDDEN", "[?]" + admin, " R      ");
+  trustees += record("[D]SYS:PUBLIC\\SYSDIR", "[?]" + admin, " R      ");
+  trustees += trustee_trailer("Total of 6 directories scanned.",
+                              "-- 6 directories have trustee assignment.", "26 assignments",
+                              "Total of 8 files scanned.", "-- 4 files have trustee assignment.",
+                              "4 assignments");
   expect_file(net.file("TRUSTEE.DAT"), trustees);
 
   const std::string no_owner = "; No owner info: N/A reported! Owner set to [Unknown].\n";
+  auto unowned = [&](const std::string& kind_and_path, const std::string& irm) {
+    return "***[Data]\n" + kind_and_path + "\n" + no_owner + "[?][Unknown]\n***[" + irm + "]\n\n";
+  };
   std::string owners = owner_irm_header(h);
-  owners += "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n\n";
+  owners += "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n***[ R    F ]\n\n";
   owners += "***[Data]\n[F]SYS:PUBLIC\\README.TXT\n[?][Supervisor][BIN]\n***[SRWCEMFA]\n\n";
-  owners +=
-      "***[Data]\n[F]SYS:PUBLIC\\NOOWNER.TXT\n" + no_owner + "[?][Unknown]\n***[ R      ]\n\n";
+  owners += "***[Data]\n[F]SYS:PUBLIC\\SECRET.DAT\n[?]" + admin + "\n***[SRWCEMFA]\n\n";
+  owners += unowned("[F]SYS:PUBLIC\\IO.SYS", "SRWCEMFA");
+  owners += unowned("[F]SYS:PUBLIC\\NOOWNER.TXT", " R      ");
   owners += "***[Data]\n[D]SYS:PUBLIC\\NLS\n[?]CN=Staff.OU=IT.O=Acme\n***[SRWCEMFA]\n\n";
   owners += "***[Data]\n[F]SYS:PUBLIC\\NLS\\EN.MSG\n[?]" + user(1) + "\n***[        ]\n\n";
-  owners += "***[Data]\n[D]SYS:PUBLIC\\EMPTY\n" + no_owner + "[?][Unknown]\n***[SRWCEMFA]\n\n";
+  owners += "***[Data]\n[D]SYS:PUBLIC\\CFG\n[?]" + admin + "\n***[SRWCEMFA]\n\n";
+  owners += unowned("[F]SYS:PUBLIC\\CFG\\A.TXT", "SRWCEMFA");
+  owners += unowned("[D]SYS:PUBLIC\\HIDDEN", "SRWCEMFA");
+  owners += unowned("[F]SYS:PUBLIC\\HIDDEN\\B.TXT", "SRWCEMFA");
+  owners += unowned("[D]SYS:PUBLIC\\SYSDIR", "SRWCEMFA");
+  owners += unowned("[F]SYS:PUBLIC\\SYSDIR\\C.TXT", "SRWCEMFA");
+  owners += unowned("[D]SYS:PUBLIC\\EMPTY", "SRWCEMFA");
   owners +=
-      "\n# Total of 3 directories scanned.\n"
-      "#      -- 1 error encountered.\n"
-      "# Total of 3 files scanned.\n"
-      "#      -- 1 error encountered.\n"
+      "\n# Total of 6 directories scanned.\n"
+      "#      -- 3 errors encountered.\n"
+      "# Total of 8 files scanned.\n"
+      "#      -- 5 errors encountered.\n"
       "\n#                            *** End of Report ***\n";
   expect_file(net.file("OWNER.IRM"), owners);
 
+  auto no_owner_lines = [](const std::string& kind_and_path) {
+    return "owner/irm scan error[5]:\nNo owner info: N/A reported! Owner set to [Unknown].\n" +
+           kind_and_path + "\n\n";
+  };
+  auto one_trustee = [](const std::string& kind_and_path, const std::string& name,
+                        const std::string& rights) {
+    return "     " + kind_and_path + "\n          " + name + "\n          [" + rights + "]\n";
+  };
   std::string rpt = report_header(h);
   rpt += " Reading Ownership IRM information into [OWNER.IRM].\n\n";
   rpt += "\n --> Current path is <SYS:PUBLIC>\n";
   rpt += "     [D]SYS:PUBLIC\n";
   rpt += "          [Public]\n          [ R    F ]\n";
   rpt += "          [Supervisor]\n          [SRWCEMFA]\n";
-  rpt += "     [F]SYS:PUBLIC\\README.TXT\n";
-  rpt += "          CN=Staff.OU=IT.O=Acme\n          [ RW   F ]\n";
-  rpt += "owner/irm scan error[5]:\n";
-  rpt += "No owner info: N/A reported! Owner set to [Unknown].\n";
-  rpt += "[F][SYS:PUBLIC\\NOOWNER.TXT]\n\n";
+  rpt += one_trustee("[F]SYS:PUBLIC\\README.TXT", "CN=Staff.OU=IT.O=Acme", " RW   F ");
+  rpt += one_trustee("[F]SYS:PUBLIC\\SECRET.DAT", admin, " R      ");
+  rpt += no_owner_lines("[F][SYS:PUBLIC\\IO.SYS]");
+  rpt += one_trustee("[F]SYS:PUBLIC\\IO.SYS", admin, " R      ");
+  rpt += no_owner_lines("[F][SYS:PUBLIC\\NOOWNER.TXT]");
   rpt += "\n --> Current path is <SYS:PUBLIC\\NLS>\n";
   for (int i = 1; i <= user_count; ++i) {
     if (i == 1 || i == 21) rpt += "     [D]SYS:PUBLIC\\NLS\n";
     rpt += "          " + user(i) + "\n          [" + field(user_rights[(i - 1) % 5]) + "]\n";
   }
-  rpt += "     [F]SYS:PUBLIC\\NLS\\EN.MSG\n";
-  rpt += "          CN=Admin.OU=IT.O=Acme\n          [ RWCEMF ]\n";
-  rpt += "owner/irm scan error[5]:\n";
-  rpt += "No owner info: N/A reported! Owner set to [Unknown].\n";
-  rpt += "[D][SYS:PUBLIC\\EMPTY]\n\n";
+  rpt += one_trustee("[F]SYS:PUBLIC\\NLS\\EN.MSG", admin, " RWCEMF ");
+  rpt += "\n --> Current path is <SYS:PUBLIC\\CFG>\n";
+  rpt += one_trustee("[D]SYS:PUBLIC\\CFG", admin, " R      ");
+  rpt += no_owner_lines("[F][SYS:PUBLIC\\CFG\\A.TXT]");
+  for (const std::string dir : {"HIDDEN", "SYSDIR"}) {
+    const std::string path = "SYS:PUBLIC\\" + dir;
+    const std::string file = dir == "HIDDEN" ? "B.TXT" : "C.TXT";
+    rpt += no_owner_lines("[D][" + path + "]");
+    rpt += "\n --> Current path is <" + path + ">\n";
+    rpt += one_trustee("[D]" + path, admin, " R      ");
+    rpt += no_owner_lines("[F][" + path + "\\" + file + "]");
+  }
+  rpt += no_owner_lines("[D][SYS:PUBLIC\\EMPTY]");
   rpt += "\n --> Current path is <SYS:PUBLIC\\EMPTY>\n";
   rpt +=
       "\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data Set #1)\n\n"
       " Starting path: [FS1/SYS:PUBLIC].\n"
       " *** Scanned directories and files.\n\n"
-      "\n Total of 3 directories scanned.\n"
-      "     -- 3 directories have trustee assignment.\n"
-      "     -- Total of 23 assignments found.\n"
+      "\n Total of 6 directories scanned.\n"
+      "     -- 6 directories have trustee assignment.\n"
+      "     -- Total of 26 assignments found.\n"
       "     -- 0 error encountered.\n\n"
-      " Total of 3 files scanned.\n"
-      "     -- 2 files have trustee assignment.\n"
-      "     -- Total of 2 assignments found.\n"
+      " Total of 8 files scanned.\n"
+      "     -- 4 files have trustee assignment.\n"
+      "     -- Total of 4 assignments found.\n"
       "     -- 0 error encountered.\n\n"
       " [TRUSTEE.DAT] file generated for trustees data.\n"
       " [OWNER.IRM] file generated for IRM and Ownership data.\n"
-      "     -- 1 error encountered during directory scan.\n"
-      "     -- 1 error encountered during file scan.\n"
+      "     -- 3 errors encountered during directory scan.\n"
+      "     -- 5 errors encountered during file scan.\n"
       "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n";
   expect_file(net.file("QVSAVE.RPT"), rpt);
 
-  std::string batch = "lrights SYS:PUBLIC " + spaced("RF") + " /name=.[Public][NDS]\n";
-  batch += "lrights SYS:PUBLIC " + spaced("SRWCEMFA") + " /name=.[Supervisor][BIN]\n";
-  batch += "lrights SYS:PUBLIC\\README.TXT " + spaced("RWF") + " /name=.CN=Staff.OU=IT.O=Acme\n";
+  auto batch_line = [](const std::string& path, const std::string& letters,
+                       const std::string& name) {
+    return "lrights " + path + " " + spaced(letters) + " /name=." + name + "\n";
+  };
+  std::string batch = batch_line("SYS:PUBLIC", "RF", "[Public][NDS]");
+  batch += batch_line("SYS:PUBLIC", "SRWCEMFA", "[Supervisor][BIN]");
+  batch += batch_line("SYS:PUBLIC\\README.TXT", "RWF", "CN=Staff.OU=IT.O=Acme");
+  batch += batch_line("SYS:PUBLIC\\SECRET.DAT", "R", admin);
+  batch += batch_line("SYS:PUBLIC\\IO.SYS", "R", admin);
   for (int i = 1; i <= user_count; ++i)
-    batch +=
-        "lrights SYS:PUBLIC\\NLS " + spaced(user_rights[(i - 1) % 5]) + " /name=." + user(i) + "\n";
-  batch +=
-      "lrights SYS:PUBLIC\\NLS\\EN.MSG " + spaced("RWCEMF") + " /name=.CN=Admin.OU=IT.O=Acme\n";
+    batch += batch_line("SYS:PUBLIC\\NLS", user_rights[(i - 1) % 5], user(i));
+  batch += batch_line("SYS:PUBLIC\\NLS\\EN.MSG", "RWCEMF", admin);
+  for (const char* dir : {"CFG", "HIDDEN", "SYSDIR"})
+    batch += batch_line(std::string("SYS:PUBLIC\\") + dir, "R", admin);
   expect_file(net.file("batchjob.bat"), batch);
 
   // The console ends with the final counts of the progress line.
-  EXPECT_NE(r.out.find("\rDirectories scanned:     3     Files scanned:     3 "), std::string::npos)
+  EXPECT_NE(r.out.find("\rDirectories scanned:     6     Files scanned:     8 "), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(" [TRUSTEE.DAT] file generated for trustees data.\n"), std::string::npos);
+  // Nothing is left under another name.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(net.work_directory()))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"OWNER.IRM", "QVSAVE.RPT", "TRUSTEE.DAT",
+                                             "batchjob.bat"}));
 }
 
 TEST(CollectorNds, RootStartAndNoScansOfEitherKind) {

@@ -1,5 +1,6 @@
-// Paths at the limits of QVSAVE's fields: a directory whose item path would
-// pass 255 characters is reported and left out, never cut; a long-name path
+// Paths at the limits of QVSAVE's fields: a directory whose search path
+// would pass the client's 255 characters, or a file whose item path would,
+// is reported and left out, never cut; a long-name path
 // that would pass 511 characters falls back to its 8.3 form, and a failed
 // long-name lookup gives the item its 8.3 path in every file.
 #include <gtest/gtest.h>
@@ -13,63 +14,77 @@ namespace {
 
 using namespace collector_test;
 
-TEST(CollectorPaths, ADirectoryTooLongForTheItemPathIsReportedAndLeftOut) {
-  // SYS:PUBLIC and 26 components of nine characters: 244 characters.
+// SYS:PUBLIC and 26 components of nine characters: 244 characters.
+std::string deep_base() {
   std::string base = "SYS:PUBLIC";
   for (int i = 1; i <= 26; ++i) {
     char component[16];
     std::snprintf(component, sizeof component, "\\DIR%05d", i);
     base += component;
   }
-  // 251 characters, so that its search path "...\*.*" stays within 255.
-  const std::string deep = base + "\\ABCDEF";
-  const std::string fits = deep + "\\AA";       // 254: its item path "...\AA\" has 255
-  const std::string too_long = deep + "\\BBB";  // 255: "...\BBB\" would have 256
-  ASSERT_EQ(fits.size(), 254u);
-  ASSERT_EQ(too_long.size(), 255u);
+  return base;
+}
+
+TEST(CollectorPaths, TheWalkEntersADirectoryOnlyWhenItsSearchPathFitsTheClient) {
+  const std::string base = deep_base();
+  // 251 characters: its search path "...\*.*" has the client's 255.
+  const std::string entered = base + "\\ABCDEF";
+  // 252: "...\*.*" would have 256; today's walk lost its contents unsaid.
+  const std::string not_entered = base + "\\ABCDEFG";
+  const std::string file_fits = entered + "\\ABC";  // an item path of 255
+  ASSERT_EQ(entered.size(), 251u);
+  ASSERT_EQ(not_entered.size(), 252u);
+  ASSERT_EQ(file_fits.size(), 255u);
   collector_fixture net;
-  net.build(
+  std::string script =
       "init\nserver add FS1\nattach FS1\nvolume add FS1 SYS\n"
       "object add O=Acme\nobject add CN=Admin.O=Acme\n"
-      "mkdir FS1 " +
-      fits +
-      " -p\n"
-      "grant FS1 " +
-      fits +
-      " CN=Admin.O=Acme R\n"
-      "mkdir FS1 " +
-      too_long +
-      "\n"
-      "grant FS1 " +
-      too_long +
-      " CN=Admin.O=Acme RF\n"
-      "mkdir FS1 " +
-      deep +
-      "\\C\n"
-      "grant FS1 " +
-      deep + "\\C CN=Admin.O=Acme RWF\n");
+      "mkdir FS1 " + entered + " -p\n" +
+      "grant FS1 " + entered + " CN=Admin.O=Acme R\n" +
+      "mkfile FS1 " + file_fits + "\n" +
+      "grant FS1 " + file_fits + " CN=Admin.O=Acme RW\n" +
+      "mkdir FS1 " + not_entered + "\n" +
+      "grant FS1 " + not_entered + " CN=Admin.O=Acme RF\n" +
+      "mkfile FS1 " + not_entered + "\\AB\n" +
+      "grant FS1 " + not_entered + "\\AB CN=Admin.O=Acme RWF\n";
+  net.build(script);
   testsupport::run_result r = net.qvsave({"-s", "fs1", "-r"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
 
-  const std::string notice = " *** Directory path too long, not entered: [" + too_long + "]\n";
-  EXPECT_NE(r.out.find(notice), std::string::npos) << r.out;
   const std::string rpt = net.file("QVSAVE.RPT");
-  EXPECT_NE(rpt.find(testsupport::crlf(notice)), std::string::npos);
+  const std::string notice = " *** Directory path too long, not entered: [" + not_entered + "]\n";
+  EXPECT_NE(r.out.find(notice), std::string::npos) << r.out;
+  EXPECT_NE(rpt.find(testsupport::crlf(notice)), std::string::npos) << rpt;
 
-  // The directory before it and the one after it are both recorded.
   header_options h;
   std::string trustees = trustee_header(h);
-  trustees += record("[D]" + fits, "[?]CN=Admin.O=Acme", " R      ");
-  trustees += record("[D]" + deep + "\\C", "[?]CN=Admin.O=Acme", " RW   F ");
-  trustees += trustee_trailer("Total of 30 directories scanned.",
-                              "-- 2 directories have trustee assignment.", "2 assignments",
-                              "Total of 0 files scanned.", "-- 0 file has trustee assignment.",
-                              "0 assignment");
+  trustees += record("[D]" + entered, "[?]CN=Admin.O=Acme", " R      ");
+  trustees += record("[F]" + file_fits, "[?]CN=Admin.O=Acme", " RW     ");
+  trustees += trustee_trailer("Total of 28 directories scanned.",
+                              "-- 1 directory has trustee assignment.", "1 assignment",
+                              "Total of 1 file scanned.", "-- 1 file has trustee assignment.",
+                              "1 assignment");
   expect_file(net.file("TRUSTEE.DAT"), trustees);
-  EXPECT_NE(rpt.find(testsupport::crlf("     -- Total of 2 assignments found.\n"
-                                       "     -- 1 error encountered.\n\n")),
+  EXPECT_NE(rpt.find(testsupport::crlf("     -- Total of 1 assignment found.\n"
+                                       "     -- 1 error encountered.\n\n"
+                                       " Total of 1 file scanned.\n"
+                                       "     -- 1 file has trustee assignment.\n"
+                                       "     -- Total of 1 assignment found.\n"
+                                       "     -- 0 error encountered.\n\n")),
             std::string::npos)
       << rpt;
+
+  // The longest start path the walk can enter is taken by -p.
+  r = net.qvsave({"-s", "fs1", "-p", entered.substr(4)});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  h.start_path = entered;
+  expect_file(net.file("TRUSTEE.DAT"),
+              trustee_header(h) + record("[D]" + entered, "[?]CN=Admin.O=Acme", " R      ") +
+                  record("[F]" + file_fits, "[?]CN=Admin.O=Acme", " RW     ") +
+                  trustee_trailer("Total of 1 directory scanned.",
+                                  "-- 1 directory has trustee assignment.", "1 assignment",
+                                  "Total of 1 file scanned.", "-- 1 file has trustee assignment.",
+                                  "1 assignment"));
 }
 
 TEST(CollectorPaths, ALongFormBeyond511CharactersFallsBackToEightThree) {

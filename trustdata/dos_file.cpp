@@ -1,19 +1,42 @@
 #include "dos_file.h"
 
+#include <cerrno>
 #include <cstdarg>
+
+namespace {
+
+const char* fopen_mode(dos_text_file::mode how) {
+  switch (how) {
+    case dos_text_file::mode::create:
+      return "wb";
+    case dos_text_file::mode::create_new:
+      return "wbx";
+    case dos_text_file::mode::append:
+      break;
+  }
+  return "ab";
+}
+
+}  // namespace
 
 bool dos_text_file::open(const std::string& path, mode how) {
   close();
-  file_ = std::fopen(path.c_str(), how == mode::create ? "wb" : "ab");
+  file_ = std::fopen(path.c_str(), fopen_mode(how));
   failed_ = false;
+  error_number_ = 0;
   last_was_cr_ = false;
   if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   return file_ != nullptr;
 }
 
+void dos_text_file::fail() {
+  if (!failed_) error_number_ = errno != 0 ? errno : EIO;
+  failed_ = true;
+}
+
 void dos_text_file::close() {
   if (!file_) return;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) fail();
   file_ = nullptr;
 }
 
@@ -23,12 +46,12 @@ void dos_text_file::write(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\n') continue;
     bool cr_before = i > 0 ? text[i - 1] == '\r' : last_was_cr_;
-    if (std::fwrite(text.data() + start, 1, i - start, file_) != i - start) failed_ = true;
-    if (!cr_before && std::fputc('\r', file_) == EOF) failed_ = true;
+    if (std::fwrite(text.data() + start, 1, i - start, file_) != i - start) fail();
+    if (!cr_before && std::fputc('\r', file_) == EOF) fail();
     start = i;
   }
   if (std::fwrite(text.data() + start, 1, text.size() - start, file_) != text.size() - start)
-    failed_ = true;
+    fail();
   if (!text.empty()) last_was_cr_ = text.back() == '\r';
 }
 
@@ -56,7 +79,7 @@ void dos_text_file::printf(const char* format, ...) {
 }
 
 void dos_text_file::flush() {
-  if (file_ && std::fflush(file_) != 0) failed_ = true;
+  if (file_ && std::fflush(file_) != 0) fail();
 }
 
 std::string format_text(const char* format, ...) {

@@ -8,18 +8,23 @@
 
 // An output file whose "\n" are written as CR LF. Buffered; closed by
 // close() or the destructor. Write errors are remembered, not reported on
-// every call (the programs ignore them, as their reports say).
+// every call: failed() says whether any write, flush or close failed since
+// the file was opened, and error_number() the errno of the first failure,
+// so a program can check at the points it chooses.
 class dos_text_file {
  public:
-  enum class mode { create, append };
+  // create: create or truncate; create_new: create, failing when the name
+  // exists (a temporary file of its own); append: append, created when
+  // missing.
+  enum class mode { create, create_new, append };
 
   dos_text_file() = default;
   ~dos_text_file() { close(); }
   dos_text_file(const dos_text_file&) = delete;
   dos_text_file& operator=(const dos_text_file&) = delete;
 
-  // Creates or truncates (create) or appends to (append, created when
-  // missing) the file. False when it cannot be opened.
+  // Opens the file as mode says. False when it cannot be opened (errno
+  // tells why).
   bool open(const std::string& path, mode how);
   bool is_open() const { return file_ != nullptr; }
   void close();
@@ -28,12 +33,17 @@ class dos_text_file {
   // doubled: a CR already before the LF is kept as it is).
   void write(std::string_view text);
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Hands the buffered bytes to the operating system.
   void flush();
   bool failed() const { return failed_; }
+  int error_number() const { return error_number_; }
 
  private:
+  void fail();
+
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  int error_number_ = 0;
   bool last_was_cr_ = false;
 };
 

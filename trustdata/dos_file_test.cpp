@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,43 @@ TEST(DosTextFile, OpenFailsForAFolder) {
       f.open(std::filesystem::temp_directory_path().string(), dos_text_file::mode::create));
   EXPECT_FALSE(f.is_open());
   f.write("ignored\n");
+}
+
+TEST(DosTextFile, CreateNewRefusesANameThatExists) {
+  std::string path = temp_path("new");
+  std::remove(path.c_str());
+  {
+    dos_text_file f;
+    ASSERT_TRUE(f.open(path, dos_text_file::mode::create_new));
+    f.write("first\n");
+  }
+  dos_text_file again;
+  EXPECT_FALSE(again.open(path, dos_text_file::mode::create_new));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(slurp(path), "first\r\n");
+  std::remove(path.c_str());
+}
+
+TEST(DosTextFile, AFailedWriteIsRememberedWithItsReason) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dos_text_file f;
+  ASSERT_TRUE(f.open("/dev/full", dos_text_file::mode::create));
+  f.write("buffered\n");
+  EXPECT_FALSE(f.failed());  // still in the buffer
+  f.flush();
+  EXPECT_TRUE(f.failed());
+  EXPECT_EQ(f.error_number(), ENOSPC);
+  f.write("more\n");
+  f.close();
+  EXPECT_TRUE(f.failed());
+  EXPECT_EQ(f.error_number(), ENOSPC);  // the first failure's reason
+  // A new open starts afresh.
+  std::string path = temp_path("afresh");
+  ASSERT_TRUE(f.open(path, dos_text_file::mode::create));
+  EXPECT_FALSE(f.failed());
+  f.close();
+  EXPECT_FALSE(f.failed());
+  std::remove(path.c_str());
 }
 
 TEST(FormatText, HasNoLengthLimit) {
