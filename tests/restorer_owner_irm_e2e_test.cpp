@@ -235,7 +235,8 @@ std::vector<owner_irm_case> cases() {
        "irm EXPECT SYS:PUBLIC RF\n",
        "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map <CN=Nobody.O=Acme>\n" +
            updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
-       updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
+       "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map <CN=Nobody.O=Acme>\n" +
+           updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
        {1, 1, 0},
        {}},
       {"a_missing_file",

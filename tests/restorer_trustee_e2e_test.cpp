@@ -154,7 +154,8 @@ std::vector<trustee_case> cases() {
        "",
        "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map "
        "<CN=Nobody.OU=IT.O=Acme>\n",
-       "",
+       "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map "
+       "<CN=Nobody.OU=IT.O=Acme>\n",
        {0, 0, 1, 0}},
       {"a_missing_file",
        data_record("[F]SYS:PUBLIC\\GONE.TXT", "[?]" + admin, "[ R    F ]"),
