@@ -124,42 +124,58 @@ TEST(RestorerLongNames, OwnersAndMasksAreRestoredByLongNames) {
 
 // Where the collector could not convert a path it writes the 8.3 form,
 // without the backslash after the colon: such a path is taken as an 8.3 path,
-// never read as long names. A path of the long form whose upper-case name is
-// the long name of one entry and the 8.3 name of another could mean either:
-// it is refused in both passes and counted as an error.
+// never read as long names. A path of the long form is matched against long
+// names first: an upper-case name that is one entry's long name and another
+// entry's 8.3 name is the first entry's. A last name that two entries have
+// once their trailing blanks are trimmed could mean either: it is refused in
+// both passes and counted as an error.
 TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
-  const std::string second_file =
-      "mkfile FS2 SYS:PUBLIC\\reportfi.txt\nmkfile EXPECT SYS:PUBLIC\\reportfi.txt\n";
-  network net(base_network + second_file + "grant EXPECT \"SYS:PUBLIC\\Report file.txt\" " + admin +
+  std::string more;
+  for (const char* server : {"FS2", "EXPECT"})
+    more += std::string("mkfile ") + server + " SYS:PUBLIC\\reportfi.txt\nmkdir " + server +
+            " SYS:APPS\\Dir\nmkdir " + server + " \"SYS:APPS\\Dir \"\n";
+  network net(base_network + more + "grant EXPECT \"SYS:PUBLIC\\Report file.txt\" " + admin +
               " RF\n" + "grant EXPECT \"SYS:APPS\\Long directory name\" " + jane + " RW\n" +
+              "grant EXPECT SYS:PUBLIC\\reportfi.txt " + admin + " SRWCEMFA\n" +
+              "owner EXPECT SYS:PUBLIC\\reportfi.txt " + admin + "\n" +
+              "irm EXPECT SYS:PUBLIC\\reportfi.txt SRWCEMFA\n" +
               "owner EXPECT \"SYS:PUBLIC\\Report file.txt\" " + jane + "\n" +
               "irm EXPECT \"SYS:PUBLIC\\Report file.txt\" R\n");
   workspace work;
   work.write("TRUSTEE.DAT", "[S]NDS_Mode\n[L]EnableLongNameSupport\n" +
                                 record("[F]SYS:PUBLIC\\REPORTFI.TXT", admin, "[ R    F ]") +
                                 record("[D]SYS:APPS\\LONGDIRE", jane, "[ RW     ]") +
-                                record("[F]SYS:\\PUBLIC\\REPORTFI.TXT", admin, "[SRWCEMFA]"));
+                                record("[F]SYS:\\PUBLIC\\REPORTFI.TXT", admin, "[SRWCEMFA]") +
+                                record("[D]SYS:\\APPS\\Dir", jane, "[SRWCEMFA]"));
   work.write("OWNER.IRM",
              "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n"
              "***[Data]\n[F]SYS:\\PUBLIC\\REPORTFI.TXT\n[?]" +
                  admin +
                  "\n***[SRWCEMFA]\n\n"
                  "***[Data]\n[F]SYS:PUBLIC\\REPORTFI.TXT\n[?]" +
-                 jane + "\n***[ R      ]\n\n");
+                 jane +
+                 "\n***[ R      ]\n\n"
+                 "***[Data]\n[D]SYS:\\APPS\\Dir\n[?]" +
+                 jane + "\n***[SRWCEMFA]\n\n");
 
   const run_result result = qvload(net, work, {"-s", "FS2", "-r", "-o", "-i"});
 
-  const std::string refused =
-      " *** Record refused: ambiguous name in path [SYS:\\PUBLIC\\REPORTFI.TXT].\n";
-  const std::string pass = trustee_pass_title + enabling +
-                           assigned(admin, "[ R    F ]", "[F][SYS:PUBLIC\\REPORTFI.TXT]") +
-                           assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") + refused +
-                           owner_irm_pass_title(true, true) + enabling + refused + " " + jane +
-                           " is assigned ownership to:\n     --> [F][SYS:PUBLIC\\REPORTFI.TXT]\n"
-                           " IRM of [ R      ] assigned.\n\n";
+  const std::string refused = " *** Record refused: ambiguous name in path [SYS:\\APPS\\Dir].\n";
+  const std::string pass =
+      trustee_pass_title + enabling +
+      assigned(admin, "[ R    F ]", "[F][SYS:PUBLIC\\REPORTFI.TXT]") +
+      assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") +
+      assigned(admin, "[SRWCEMFA]", "[F][SYS:\\PUBLIC\\REPORTFI.TXT]") + refused +
+      owner_irm_pass_title(true, true) + enabling + " " + admin +
+      " is assigned ownership to:\n     --> [F][SYS:\\PUBLIC\\REPORTFI.TXT]\n"
+      " IRM of [SRWCEMFA] assigned.\n\n " +
+      jane +
+      " is assigned ownership to:\n     --> [F][SYS:PUBLIC\\REPORTFI.TXT]\n"
+      " IRM of [ R      ] assigned.\n\n" +
+      refused;
   const std::string summary = summary_title + " *** Long name support enabled.\n" +
-                              trustee_summary(1, 1, 2, 1) +
-                              owner_irm_summary({}, {2, 1, 1}, true, true);
+                              trustee_summary(2, 1, 2, 2) +
+                              owner_irm_summary({1, 0, 0}, {2, 2, 2}, true, true);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(
       visible(work.read("QVLOAD.RPT")),
