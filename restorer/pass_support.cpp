@@ -141,7 +141,8 @@ record_target resolve_target(restore_run& run, long_path_resolver* resolver,
   target.found = found.outcome == path_search::found;
   target.ambiguous = found.outcome == path_search::ambiguous;
   target.listing_failed = found.outcome == path_search::listing_failed;
-  target.code = found.code;
+  // Whatever did not find the entry says so with a code that is not 0.
+  target.code = target.found || found.code != nw_success ? found.code : nw_no_more_entries;
   target.listed_directory = found.listed_directory;
   if (target.found) {
     target.path = found.path;
@@ -192,7 +193,7 @@ void report_missing_directory_code(restore_run& run, nw_code code) {
 
 nw_code create_missing_directory(restore_run& run, long_path_resolver* resolver,
                                  std::string_view record_path, record_target& target) {
-  if (!target.parent_found) return target.code != nw_success ? target.code : nw_no_more_entries;
+  if (!target.parent_found) return target.code;
   const nw_code code = nw_create_directory(run.session.connection, 0, target.path, 0xFF);
   if (code != nw_success || !resolver) return code;
   resolver->forget_directory(target.parent);

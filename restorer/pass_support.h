@@ -89,8 +89,8 @@ struct record_target {
   bool parent_found = true;  // false: not even the entry's directory
   bool ambiguous = false;    // the long-name path may designate two entries
   bool listing_failed = false;  // a directory on the way could not be listed
-  // Not found: the completion code the search of its directory ended with;
-  // listing_failed: the code of the failure.
+  // Not found: the completion code the search of its directory ended with
+  // (never 0); listing_failed: the code of the failure.
   nw_code code = nw_success;
   std::string listed_directory;  // listing_failed: the 8.3 path of that directory
   std::string path;
