@@ -51,10 +51,15 @@ bool leads_to(std::string_view ancestor, std::string_view directory) {
 }  // namespace
 
 struct long_path_resolver::listing {
+  // Each entry's long name in upper case (empty without LONG) and its 8.3
+  // name, one after the other in names: a directory of many entries costs
+  // little more than its names.
   struct entry {
-    std::string long_key;  // the long name in upper case (empty without LONG)
-    std::string short_name;
+    std::size_t at;
+    uint16_t long_size;
+    uint8_t short_size;
   };
+  std::string names;
   std::vector<entry> entries;
   // Indices of entries in the order of their keys.
   std::vector<uint32_t> by_long;
@@ -65,32 +70,47 @@ struct long_path_resolver::listing {
   nw_code end_code = nw_no_files_found;  // how the search ended
   uint64_t last_use = 0;
 
+  std::string_view long_key(uint32_t i) const {
+    return {names.data() + entries[i].at, entries[i].long_size};
+  }
+  std::string_view short_name(uint32_t i) const {
+    return {names.data() + entries[i].at + entries[i].long_size, entries[i].short_size};
+  }
+  std::string_view trimmed_key(uint32_t i) const { return without_trailing_blanks(long_key(i)); }
+
+  void add(std::string_view long_name, std::string_view dos_name) {
+    entries.push_back({names.size(), static_cast<uint16_t>(long_name.size()),
+                       static_cast<uint8_t>(dos_name.size())});
+    names += to_upper_ascii(long_name);
+    names += to_upper_ascii(dos_name);
+  }
+
   void index() {
+    names.shrink_to_fit();
+    entries.shrink_to_fit();
     for (uint32_t i = 0; i < entries.size(); ++i) {
       by_long.push_back(i);
       by_short.push_back(i);
-      const std::string& key = entries[i].long_key;
+      const std::string_view key = long_key(i);
       if (!key.empty() && is_whitespace(key.back())) by_trimmed.push_back(i);
     }
-    auto order_by = [this](auto key_of) {
-      return [this, key_of](uint32_t a, uint32_t b) { return key_of(entries[a]) < key_of(entries[b]); };
+    by_trimmed.shrink_to_fit();
+    auto order_by = [this](std::string_view (listing::*key)(uint32_t) const) {
+      return [this, key](uint32_t a, uint32_t b) { return (this->*key)(a) < (this->*key)(b); };
     };
-    std::sort(by_long.begin(), by_long.end(),
-              order_by([](const entry& e) { return std::string_view(e.long_key); }));
-    std::sort(by_short.begin(), by_short.end(),
-              order_by([](const entry& e) { return std::string_view(e.short_name); }));
-    std::sort(by_trimmed.begin(), by_trimmed.end(),
-              order_by([](const entry& e) { return without_trailing_blanks(e.long_key); }));
+    std::sort(by_long.begin(), by_long.end(), order_by(&listing::long_key));
+    std::sort(by_short.begin(), by_short.end(), order_by(&listing::short_name));
+    std::sort(by_trimmed.begin(), by_trimmed.end(), order_by(&listing::trimmed_key));
   }
 
   // The entries of one index whose key is wanted.
-  template <typename key_of>
   std::pair<std::vector<uint32_t>::const_iterator, std::vector<uint32_t>::const_iterator> matching(
-      const std::vector<uint32_t>& order, std::string_view wanted, key_of key) const {
+      const std::vector<uint32_t>& order, std::string_view wanted,
+      std::string_view (listing::*key)(uint32_t) const) const {
     auto low = std::partition_point(order.begin(), order.end(),
-                                    [&](uint32_t i) { return key(entries[i]) < wanted; });
+                                    [&](uint32_t i) { return (this->*key)(i) < wanted; });
     auto high = std::partition_point(low, order.end(),
-                                     [&](uint32_t i) { return key(entries[i]) == wanted; });
+                                     [&](uint32_t i) { return (this->*key)(i) == wanted; });
     return {low, high};
   }
 
@@ -102,13 +122,11 @@ struct long_path_resolver::listing {
   match find(std::string_view component, bool last, bool short_names, uint32_t& found) const {
     const std::string wanted = to_upper_ascii(component);
     if (long_names) {
-      auto [low, high] =
-          matching(by_long, wanted, [](const entry& e) { return std::string_view(e.long_key); });
+      auto [low, high] = matching(by_long, wanted, &listing::long_key);
       std::size_t count = static_cast<std::size_t>(high - low);
       if (count > 0) found = *low;
       if (last) {
-        auto [trimmed_low, trimmed_high] = matching(
-            by_trimmed, wanted, [](const entry& e) { return without_trailing_blanks(e.long_key); });
+        auto [trimmed_low, trimmed_high] = matching(by_trimmed, wanted, &listing::trimmed_key);
         if (trimmed_high != trimmed_low) found = *trimmed_low;
         count += static_cast<std::size_t>(trimmed_high - trimmed_low);
       }
@@ -116,8 +134,7 @@ struct long_path_resolver::listing {
       if (count > 1) return match::several;
       if (!short_names) return match::none;
     }
-    auto [low, high] =
-        matching(by_short, wanted, [](const entry& e) { return std::string_view(e.short_name); });
+    auto [low, high] = matching(by_short, wanted, &listing::short_name);
     if (high - low > 1) return match::several;
     if (high == low) return match::none;
     found = *low;
@@ -179,10 +196,8 @@ const long_path_resolver::listing* long_path_resolver::listing_of(nw_connection 
   bool first = true;
   int status = find_first(join_path(directory, "*.*"), every_entry, record);
   for (; status == 0; status = find_next(record)) {
-    listing::entry entry;
-    entry.short_name = to_upper_ascii(record.name);
+    std::string long_name;
     if (made->long_names) {
-      std::string long_name;
       const nw_code named =
           nw_long_name(connection, 0, join_path(directory, record.name), 0, 4, long_name);
       if (named == nw_invalid_name_space && first) {
@@ -192,12 +207,15 @@ const long_path_resolver::listing* long_path_resolver::listing_of(nw_connection 
         // designates; matching the others could take the wrong one.
         code = named;
         return nullptr;
-      } else {
-        entry.long_key = to_upper_ascii(long_name);
       }
     }
     first = false;
-    made->entries.push_back(std::move(entry));
+    // Beyond what a listing holds (never from a NetWare server).
+    if (long_name.size() > UINT16_MAX || record.name.size() > UINT8_MAX) {
+      code = nw_name_too_long;
+      return nullptr;
+    }
+    made->add(long_name, record.name);
   }
   if (status != nw_no_files_found) {
     code = status;
@@ -264,7 +282,7 @@ short_path long_path_resolver::find(nw_connection connection, std::string_view l
       case listing::match::one:
         break;
     }
-    std::string next = join_path(current, entries->entries[index].short_name);
+    std::string next = join_path(current, entries->short_name(index));
     if (!last) chain_.push_back({std::string(components[i]), next});
     current = std::move(next);
   }

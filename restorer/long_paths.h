@@ -71,7 +71,7 @@ class long_path_resolver {
  public:
   // The entries the kept listings hold together at most; a directory that
   // alone holds more is kept only while it is the latest one or leads to it.
-  static constexpr std::size_t default_entry_budget = 16384;
+  static constexpr std::size_t default_entry_budget = 65536;
   // The most listings kept at once, whatever their size.
   static constexpr std::size_t listing_limit = 256;
 
