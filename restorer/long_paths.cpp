@@ -114,7 +114,7 @@ struct long_path_resolver::listing {
     return {low, high};
   }
 
-  enum class match { one, none, several };
+  enum class match { one, one_by_short_name, none, several };
 
   // The entry a component designates (see long_paths.h); last: the
   // component ends the path, so its trailing blanks may have been trimmed;
@@ -138,7 +138,7 @@ struct long_path_resolver::listing {
     if (high - low > 1) return match::several;
     if (high == low) return match::none;
     found = *low;
-    return match::one;
+    return match::one_by_short_name;
   }
 };
 
@@ -247,12 +247,13 @@ short_path long_path_resolver::find(nw_connection connection, std::string_view l
     chain_volume_ = volume;
   }
   std::size_t reused = 0;
+  const bool short_names = could_be_short_path(components);
   while (reused < chain_.size() && reused + 1 < components.size() &&
-         chain_[reused].component == components[reused])
+         chain_[reused].component == components[reused] &&
+         (short_names || !chain_[reused].by_short_name))
     ++reused;
   chain_.resize(reused);
   std::string current = reused > 0 ? chain_.back().path : volume;
-  const bool short_names = could_be_short_path(components);
 
   for (std::size_t i = reused; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
@@ -271,7 +272,8 @@ short_path long_path_resolver::find(nw_connection connection, std::string_view l
       return result;
     }
     uint32_t index = 0;
-    switch (entries->find(components[i], last, short_names, index)) {
+    const listing::match match = entries->find(components[i], last, short_names, index);
+    switch (match) {
       case listing::match::several:
         result = short_path{};
         result.outcome = path_search::ambiguous;
@@ -280,10 +282,13 @@ short_path long_path_resolver::find(nw_connection connection, std::string_view l
         result.code = entries->end_code;
         return result;
       case listing::match::one:
+      case listing::match::one_by_short_name:
         break;
     }
     std::string next = join_path(current, entries->short_name(index));
-    if (!last) chain_.push_back({std::string(components[i]), next});
+    if (!last)
+      chain_.push_back(
+          {std::string(components[i]), next, match == listing::match::one_by_short_name});
     current = std::move(next);
   }
   result.outcome = path_search::found;

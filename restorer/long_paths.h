@@ -105,6 +105,7 @@ class long_path_resolver {
   struct link {
     std::string component;  // as the path wrote it
     std::string path;       // the 8.3 path it led to
+    bool by_short_name;     // matched as an 8.3 name: only for paths that may be 8.3 paths
   };
 
   std::size_t entry_budget_;

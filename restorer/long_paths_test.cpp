@@ -88,6 +88,8 @@ TEST_F(LongPaths, EachPathDesignatesOneEntryOrNone) {
       // No long name matches: the 8.3 names do (the collector's fallback).
       {"SYS:\\APPS\\LONGDIRE", path_search::found, true, "Long directory name"},
       {"SYS:\\APPS\\LONGDIRE\\B.TXT", path_search::found, true, "B.TXT"},
+      // Right after it, the same directory in a long-form path is a long name.
+      {"SYS:\\APPS\\LONGDIRE\\b.txt", path_search::missing, false, ""},
       {"SYS:\\APPS\\longdire\\B.TXT", path_search::missing, false, ""},
       {"SYS:\\APPS\\Long directory name\\C.TXT", path_search::missing, true,
        "SYS:APPS\\LONGDIRE"},
