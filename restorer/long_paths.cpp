@@ -1,6 +1,6 @@
 #include "long_paths.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "text.h"
 
@@ -24,50 +24,123 @@ std::vector<std::string_view> components_of(std::string_view rest) {
   return components;
 }
 
-const long_path_cache::listing& listing_of(nw_connection connection, long_path_cache& cache,
-                                           const std::string& directory) {
-  const std::string key = to_upper_ascii(directory);
-  auto known = cache.directories.find(key);
-  if (known != cache.directories.end()) return known->second;
-
-  long_path_cache::listing listing;
-  find_record record;
-  const std::string pattern = directory + "\\*.*";
-  for (int more = find_first(pattern, every_entry, record); more == 0; more = find_next(record)) {
-    if (record.name.empty() || record.name[0] == '.') continue;
-    std::string entry = join_path(directory, record.name);
-    std::string long_name;
-    const nw_code code = nw_long_name(connection, 0, entry, 0, 4, long_name);
-    if (code == nw_success)
-      listing.by_long_name.emplace(to_upper_ascii(long_name), entry);
-    else if (code == nw_invalid_name_space)
-      listing.long_name_space = false;
-    listing.by_short_name.emplace(to_upper_ascii(record.name), std::move(entry));
-  }
-  return cache.directories.emplace(key, std::move(listing)).first->second;
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && is_whitespace(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-// One step of the resolution: the 8.3 path of the entry that component
-// designates in a directory, or nothing (ambiguous set when two could be
-// meant).
-const std::string* entry_named(const long_path_cache::listing& listing, std::string_view component,
-                               bool& ambiguous) {
-  const std::string wanted = to_upper_ascii(component);
-  const auto by_short = listing.by_short_name.find(wanted);
-  const bool short_match = by_short != listing.by_short_name.end();
-  if (!listing.long_name_space) return short_match ? &by_short->second : nullptr;
-
-  const auto by_long = listing.by_long_name.find(wanted);
-  if (by_long == listing.by_long_name.end()) return nullptr;
-  // Only an upper-case component can come from an 8.3 path.
-  if (short_match && wanted == component && by_short->second != by_long->second) {
-    ambiguous = true;
-    return nullptr;
+// True when the components could be the 8.3 path the collector writes where
+// it has no long form: 8.3 names are upper case, without blanks, of at most
+// 12 characters. A path with any other component is a long-form path, and
+// its names are never taken for 8.3 names of other entries.
+bool could_be_short_path(const std::vector<std::string_view>& components) {
+  for (std::string_view component : components) {
+    if (component.size() > 12) return false;
+    for (char c : component)
+      if (c == ' ' || (c >= 'a' && c <= 'z')) return false;
   }
-  return &by_long->second;
+  return true;
+}
+
+// True when ancestor (an upper-case 8.3 directory path) leads to directory.
+bool leads_to(std::string_view ancestor, std::string_view directory) {
+  if (directory.size() <= ancestor.size() || !directory.starts_with(ancestor)) return false;
+  return ancestor.back() == ':' || directory[ancestor.size()] == '\\';
 }
 
 }  // namespace
+
+struct long_path_resolver::listing {
+  // Each entry's long name in upper case (empty without LONG) and its 8.3
+  // name, one after the other in names: a directory of many entries costs
+  // little more than its names.
+  struct entry {
+    std::size_t at;
+    uint16_t long_size;
+    uint8_t short_size;
+  };
+  std::string names;
+  std::vector<entry> entries;
+  // Indices of entries in the order of their keys.
+  std::vector<uint32_t> by_long;
+  std::vector<uint32_t> by_short;
+  // Only the entries whose long names end in blanks, by the trimmed name.
+  std::vector<uint32_t> by_trimmed;
+  bool long_names = true;  // false: the volume has no LONG name space
+  nw_code end_code = nw_no_files_found;  // how the search ended
+  uint64_t last_use = 0;
+
+  std::string_view long_key(uint32_t i) const {
+    return {names.data() + entries[i].at, entries[i].long_size};
+  }
+  std::string_view short_name(uint32_t i) const {
+    return {names.data() + entries[i].at + entries[i].long_size, entries[i].short_size};
+  }
+  std::string_view trimmed_key(uint32_t i) const { return without_trailing_blanks(long_key(i)); }
+
+  void add(std::string_view long_name, std::string_view dos_name) {
+    entries.push_back({names.size(), static_cast<uint16_t>(long_name.size()),
+                       static_cast<uint8_t>(dos_name.size())});
+    names += to_upper_ascii(long_name);
+    names += to_upper_ascii(dos_name);
+  }
+
+  void index() {
+    names.shrink_to_fit();
+    entries.shrink_to_fit();
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      by_long.push_back(i);
+      by_short.push_back(i);
+      const std::string_view key = long_key(i);
+      if (!key.empty() && is_whitespace(key.back())) by_trimmed.push_back(i);
+    }
+    by_trimmed.shrink_to_fit();
+    auto order_by = [this](std::string_view (listing::*key)(uint32_t) const) {
+      return [this, key](uint32_t a, uint32_t b) { return (this->*key)(a) < (this->*key)(b); };
+    };
+    std::sort(by_long.begin(), by_long.end(), order_by(&listing::long_key));
+    std::sort(by_short.begin(), by_short.end(), order_by(&listing::short_name));
+    std::sort(by_trimmed.begin(), by_trimmed.end(), order_by(&listing::trimmed_key));
+  }
+
+  // The entries of one index whose key is wanted.
+  std::pair<std::vector<uint32_t>::const_iterator, std::vector<uint32_t>::const_iterator> matching(
+      const std::vector<uint32_t>& order, std::string_view wanted,
+      std::string_view (listing::*key)(uint32_t) const) const {
+    auto low = std::partition_point(order.begin(), order.end(),
+                                    [&](uint32_t i) { return (this->*key)(i) < wanted; });
+    auto high = std::partition_point(low, order.end(),
+                                     [&](uint32_t i) { return (this->*key)(i) == wanted; });
+    return {low, high};
+  }
+
+  enum class match { one, one_by_short_name, none, several };
+
+  // The entry a component designates (see long_paths.h); last: the
+  // component ends the path, so its trailing blanks may have been trimmed;
+  // short_names: the path may be an 8.3 path.
+  match find(std::string_view component, bool last, bool short_names, uint32_t& found) const {
+    const std::string wanted = to_upper_ascii(component);
+    if (long_names) {
+      auto [low, high] = matching(by_long, wanted, &listing::long_key);
+      std::size_t count = static_cast<std::size_t>(high - low);
+      if (count > 0) found = *low;
+      if (last) {
+        auto [trimmed_low, trimmed_high] = matching(by_trimmed, wanted, &listing::trimmed_key);
+        if (trimmed_high != trimmed_low) found = *trimmed_low;
+        count += static_cast<std::size_t>(trimmed_high - trimmed_low);
+      }
+      if (count == 1) return match::one;
+      if (count > 1) return match::several;
+      if (!short_names) return match::none;
+    }
+    auto [low, high] = matching(by_short, wanted, &listing::short_name);
+    if (high - low > 1) return match::several;
+    if (high == low) return match::none;
+    found = *low;
+    return match::one_by_short_name;
+  }
+};
 
 bool is_long_form(std::string_view path) {
   const std::size_t colon = path.find(':');
@@ -81,39 +154,144 @@ std::string join_path(std::string_view parent, std::string_view name) {
   return path;
 }
 
-void forget_directory(long_path_cache& cache, std::string_view parent) {
-  cache.directories.erase(to_upper_ascii(parent));
+long_path_resolver::long_path_resolver(std::size_t entry_budget) : entry_budget_(entry_budget) {}
+
+long_path_resolver::~long_path_resolver() = default;
+
+void long_path_resolver::forget_directory(std::string_view parent) {
+  const auto known = listings_.find(to_upper_ascii(parent));
+  if (known == listings_.end()) return;
+  entries_kept_ -= known->second->entries.size();
+  listings_.erase(known);
 }
 
-short_path find_short_path(nw_connection connection, long_path_cache& cache,
-                           std::string_view long_path) {
+void long_path_resolver::make_room(const std::string& directory, std::size_t incoming) {
+  while (!listings_.empty() &&
+         (entries_kept_ + incoming > entry_budget_ || listings_.size() >= listing_limit)) {
+    // The least recently used listing that does not lead to the directory
+    // being listed: in walk order those are needed again for its siblings.
+    auto oldest = listings_.end();
+    for (auto at = listings_.begin(); at != listings_.end(); ++at) {
+      if (leads_to(at->first, directory)) continue;
+      if (oldest == listings_.end() || at->second->last_use < oldest->second->last_use) oldest = at;
+    }
+    if (oldest == listings_.end()) return;
+    entries_kept_ -= oldest->second->entries.size();
+    listings_.erase(oldest);
+  }
+}
+
+const long_path_resolver::listing* long_path_resolver::listing_of(nw_connection connection,
+                                                                  const std::string& directory,
+                                                                  nw_code& code) {
+  const auto known = listings_.find(directory);
+  if (known != listings_.end()) {
+    known->second->last_use = ++clock_;
+    return known->second.get();
+  }
+
+  ++listings_made_;
+  auto made = std::make_unique<listing>();
+  find_record record;
+  bool first = true;
+  int status = find_first(join_path(directory, "*.*"), every_entry, record);
+  for (; status == 0; status = find_next(record)) {
+    std::string long_name;
+    if (made->long_names) {
+      const nw_code named =
+          nw_long_name(connection, 0, join_path(directory, record.name), 0, 4, long_name);
+      if (named == nw_invalid_name_space && first) {
+        made->long_names = false;
+      } else if (named != nw_success) {
+        // An entry whose long name is not known could be the one a long name
+        // designates; matching the others could take the wrong one.
+        code = named;
+        return nullptr;
+      }
+    }
+    first = false;
+    // Beyond what a listing holds (never from a NetWare server).
+    if (long_name.size() > UINT16_MAX || record.name.size() > UINT8_MAX) {
+      code = nw_name_too_long;
+      return nullptr;
+    }
+    made->add(long_name, record.name);
+  }
+  if (status != nw_no_files_found) {
+    code = status;
+    return nullptr;
+  }
+  made->end_code = status;
+  made->index();
+  make_room(directory, made->entries.size());
+  made->last_use = ++clock_;
+  entries_kept_ += made->entries.size();
+  return listings_.emplace(directory, std::move(made)).first->second.get();
+}
+
+short_path long_path_resolver::find(nw_connection connection, std::string_view long_path) {
   short_path result;
   const std::size_t colon = long_path.find(':');
   if (colon == std::string_view::npos) return result;
-  std::string current = to_upper_ascii(long_path.substr(0, colon + 1));
+  const std::string volume = to_upper_ascii(long_path.substr(0, colon + 1));
   const std::vector<std::string_view> components = components_of(long_path.substr(colon + 1));
   if (components.empty()) {
-    result.found = true;
-    result.path = current;
+    result.outcome = path_search::found;
+    result.path = volume;
     return result;
   }
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    if (i + 1 == components.size()) {
+
+  // The directories this path shares with the latest one are known.
+  if (volume != chain_volume_) {
+    chain_.clear();
+    chain_volume_ = volume;
+  }
+  std::size_t reused = 0;
+  const bool short_names = could_be_short_path(components);
+  while (reused < chain_.size() && reused + 1 < components.size() &&
+         chain_[reused].component == components[reused] &&
+         (short_names || !chain_[reused].by_short_name))
+    ++reused;
+  chain_.resize(reused);
+  std::string current = reused > 0 ? chain_.back().path : volume;
+
+  for (std::size_t i = reused; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    if (last) {
       result.parent_found = true;
       result.parent = current;
       result.name = std::string(components[i]);
     }
-    const std::string* entry =
-        entry_named(listing_of(connection, cache, current), components[i], result.ambiguous);
-    if (result.ambiguous) {
+    nw_code code = nw_success;
+    const listing* entries = listing_of(connection, current, code);
+    if (!entries) {
       result = short_path{};
-      result.ambiguous = true;
+      result.outcome = path_search::listing_failed;
+      result.code = code;
+      result.listed_directory = current;
       return result;
     }
-    if (!entry) return result;
-    current = *entry;
+    uint32_t index = 0;
+    const listing::match match = entries->find(components[i], last, short_names, index);
+    switch (match) {
+      case listing::match::several:
+        result = short_path{};
+        result.outcome = path_search::ambiguous;
+        return result;
+      case listing::match::none:
+        result.code = entries->end_code;
+        return result;
+      case listing::match::one:
+      case listing::match::one_by_short_name:
+        break;
+    }
+    std::string next = join_path(current, entries->short_name(index));
+    if (!last)
+      chain_.push_back(
+          {std::string(components[i]), next, match == listing::match::one_by_short_name});
+    current = std::move(next);
   }
-  result.found = true;
-  result.path = current;
+  result.outcome = path_search::found;
+  result.path = std::move(current);
   return result;
 }

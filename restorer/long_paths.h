@@ -2,64 +2,118 @@
 //
 // After "[L]EnableLongNameSupport" the collector writes every path it could
 // convert in its long form (VOL:\Long directory\Long file name) and every
-// other path in its 8.3 form, while the client's operations take 8.3 paths.
-// These functions find, on the target server, the entry a long-name path
-// designates and give its 8.3 path, and never one it may not designate:
+// other path (too long in its long form, or a long-name lookup failed) in
+// its 8.3 form; a save started at the volume root writes those 8.3 paths
+// with a backslash after the colon too. The client's operations take 8.3
+// paths. A long_path_resolver finds, on the target server, the entry such a
+// path designates and gives its 8.3 path, and never one it may not
+// designate:
 // - a path without a backslash right after the colon is an 8.3 path (the
-//   long form always has one) and is taken as it is;
-// - on a volume with the LONG name space each component of a long-form path
-//   is matched against long names only, exactly as written (blanks at either
-//   end belong to a long name); a long name is never taken for another
-//   entry's 8.3 name ("reportfi.txt" is not REPORTFI.TXT of "Report
-//   file.txt");
-// - an 8.3 path whose start path began with a backslash looks like the long
-//   form, so a component written in upper case that is the long name of one
-//   entry and the 8.3 name of another could designate either: such a path is
-//   ambiguous and resolves to neither;
-// - on a volume without the LONG name space the entries have 8.3 names only,
-//   and the components are matched against them.
+//   long form always has one) and is taken as it is, without a resolver;
+// - each component is matched without regard to case, first against the
+//   long names of its directory and, when no long name matches and the path
+//   could be an 8.3 path (every component in upper case, without blanks, of
+//   at most 12 characters), against the 8.3 names; so a long name that no
+//   8.3 name could be is never taken for another entry's 8.3 name;
+// - the reader trims a line, so the last component of a path has lost any
+//   blanks its long name ended with: it is matched against the long names
+//   with their trailing blanks trimmed too, and taken when exactly one entry
+//   matches;
+// - two different entries that match at the same step make the path
+//   ambiguous: it resolves to neither;
+// - on a volume without the LONG name space the entries have 8.3 names only.
+//
+// The directory listings this needs (every entry: directories, hidden and
+// system entries, names beginning with a dot) are kept within a bound, the
+// directories that lead to the latest path first; the components of the
+// latest path are remembered, so a restore in the order the collector
+// walked lists each directory about once. A listing that ends with a
+// failure is never kept: the next path asks again.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "client.h"
 
-// What is known of the directories searched so far in a pass: for each 8.3
-// directory path, the 8.3 paths of its entries by long name and by 8.3 name
-// (upper case).
-struct long_path_cache {
-  struct listing {
-    std::unordered_map<std::string, std::string> by_long_name;
-    std::unordered_map<std::string, std::string> by_short_name;
-    bool long_name_space = true;  // false: the volume has no LONG name space
-  };
-  std::unordered_map<std::string, listing> directories;
+// What the search for a long-name path came to.
+enum class path_search {
+  found,           // path names the entry
+  missing,         // no such entry (parent_found says whether its directory is there)
+  ambiguous,       // two entries could be meant: neither is taken
+  listing_failed,  // a directory on the way could not be listed
 };
 
 struct short_path {
+  path_search outcome = path_search::missing;
   bool parent_found = false;  // the directory that holds the entry exists
-  bool found = false;         // the entry exists
-  bool ambiguous = false;     // the path may designate two entries: neither is taken
   std::string parent;         // 8.3 path of that directory, when parent_found
   std::string path;           // 8.3 path of the entry, when found
   std::string name;           // the entry's own name as the path gives it
+  // missing: the completion code the search of the directory ended with
+  // without finding the name; listing_failed: the code of the failure.
+  nw_code code = nw_success;
+  std::string listed_directory;  // listing_failed: 8.3 path of that directory
 };
 
 // True when path has the long form: a backslash right after its colon.
 bool is_long_form(std::string_view path);
 
-// The 8.3 path of the entry that a long-form path (VOL:\A\B) designates on
-// the server of connection; the directory searches go through the
-// workstation's file system on the primary connection, which is that
-// server's. The volume root (VOL:\) is found as "VOL:" with no parent.
-short_path find_short_path(nw_connection connection, long_path_cache& cache,
-                           std::string_view long_path);
-
-// Forgets what is known of the directory at parent (an 8.3 path), after an
-// entry was created in it.
-void forget_directory(long_path_cache& cache, std::string_view parent);
-
 // The 8.3 path of the entry called name in the 8.3 directory path parent.
 std::string join_path(std::string_view parent, std::string_view name);
+
+class long_path_resolver {
+ public:
+  // The entries the kept listings hold together at most; a directory that
+  // alone holds more is kept only while it is the latest one or leads to it.
+  static constexpr std::size_t default_entry_budget = 65536;
+  // The most listings kept at once, whatever their size.
+  static constexpr std::size_t listing_limit = 256;
+
+  explicit long_path_resolver(std::size_t entry_budget = default_entry_budget);
+  ~long_path_resolver();
+  long_path_resolver(const long_path_resolver&) = delete;
+  long_path_resolver& operator=(const long_path_resolver&) = delete;
+
+  // The 8.3 path of the entry that a long-form path (VOL:\A\B) designates on
+  // the server of connection; the directory searches go through the
+  // workstation's file system on the primary connection, which is that
+  // server's. The volume root (VOL:\) is found as "VOL:" with no parent.
+  short_path find(nw_connection connection, std::string_view long_path);
+
+  // Forgets what is known of the directory at parent (an 8.3 path), after an
+  // entry was created in it.
+  void forget_directory(std::string_view parent);
+
+  // Directory searches started so far, and entries held by the kept
+  // listings now: what the bound and the reuse of listings come to.
+  std::size_t listings_made() const { return listings_made_; }
+  std::size_t entries_kept() const { return entries_kept_; }
+
+ private:
+  struct listing;
+  // The listing of the 8.3 directory path directory (upper case), made when
+  // it is not kept; null when the search failed (code says how).
+  const listing* listing_of(nw_connection connection, const std::string& directory, nw_code& code);
+  void make_room(const std::string& directory, std::size_t incoming);
+
+  struct link {
+    std::string component;  // as the path wrote it
+    std::string path;       // the 8.3 path it led to
+    bool by_short_name;     // matched as an 8.3 name: only for paths that may be 8.3 paths
+  };
+
+  std::size_t entry_budget_;
+  std::unordered_map<std::string, std::unique_ptr<listing>> listings_;
+  std::size_t entries_kept_ = 0;
+  std::size_t listings_made_ = 0;
+  uint64_t clock_ = 0;
+  // The directories of the latest path, as far as they were found.
+  std::string chain_volume_;
+  std::vector<link> chain_;
+};

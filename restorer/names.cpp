@@ -5,6 +5,8 @@
 
 #include "client.h"
 #include "console.h"
+#include "dos_file.h"
+#include "run_control.h"
 #include "text.h"
 
 bool looks_like_nds_name(std::string_view name) {
@@ -31,8 +33,9 @@ nw_code look_up_object(restore_run& run, std::string_view name, object_type type
   }
   if (code != nw_success) {
     const std::string text(name);
-    plain_printf("NWDSMapNameToID returned 0x%x (%d)\n", static_cast<unsigned>(code), code);
-    plain_printf("when tring to map <%s>\n", text.c_str());
+    print_and_record(run, format_text("NWDSMapNameToID returned 0x%x (%d)\n",
+                                      static_cast<unsigned>(code), code));
+    print_and_record(run, format_text("when tring to map <%s>\n", text.c_str()));
     return code;
   }
   id.bytes = found;

@@ -25,7 +25,8 @@ object_type type_of_kind(char kind);
 // the run's context (read from "[Root]" in NDS mode, from the workstation's
 // own context in migration mode), or with -3 in the server's bindery by name
 // and type. On failure prints "NWDSMapNameToID returned 0x%x (%d)" and "when
-// tring to map <name>" plainly and returns the code; 0 and id on success.
+// tring to map <name>" plainly, writes both to the report with -r, and
+// returns the code; 0 and id on success.
 nw_code look_up_object(restore_run& run, std::string_view name, object_type type, object_id& id);
 
 // A rights or IRM text (bracket, eight characters, bracket) as a mask:

@@ -23,8 +23,8 @@ struct owner_irm_pass_state {
   // object line and the owner line.
   bool echo_to_report = true;
   // Set by "[L]EnableLongNameSupport": the paths that follow are long-name
-  // paths, resolved through this cache.
-  std::unique_ptr<long_path_cache> long_paths;
+  // paths, resolved through this resolver.
+  std::unique_ptr<long_path_resolver> long_paths;
 };
 
 enum class turn { next, end_pass };
@@ -64,9 +64,9 @@ void show_unable(restore_run& run, const owner_irm_record& entry, const char* wh
 
 // Inside a record, comment and blank lines are passed over (each one read,
 // counted and echoed). False when the file has no more lines.
-bool read_next_line(data_file_reader& reader, std::string& line) {
+bool read_next_line(restore_run& run, data_file_reader& reader, std::string& line) {
   for (;;) {
-    if (!read_data_line(reader, line)) return false;
+    if (!read_pass_line(run, reader, line)) return false;
     if (!is_skipped_line(line)) return true;
   }
 }
@@ -102,10 +102,10 @@ constexpr uint16_t hidden_and_system = 0x06;
 
 // The entry scan of the update and of the file search. With long names an
 // entry the resolution did not find is not searched for by its long name
-// among 8.3 names: nothing matches.
+// among 8.3 names: nothing matches, as the search of its directory found.
 nw_code scan_entry(restore_run& run, nw_directory_handle handle, const record_target& target,
                    uint16_t attributes, nw_entry_info& info) {
-  if (!target.found) return nw_no_files_found;
+  if (!target.found) return target.code;
   uint32_t sequence = 0xFFFFFFFF;
   return NWScanDirEntryInfo(run.session.connection, handle, attributes, sequence, target.name,
                             info);
@@ -260,13 +260,21 @@ bool information_present(restore_run& run, owner_irm_pass_state& state) {
   return true;
 }
 
+// A record that will not be applied, with the line that says why: counted
+// as found and never made, an error in the summary.
+turn refuse(restore_run& run, const std::string& refusal) {
+  show_refusal(run, refusal);
+  return turn::next;
+}
+
 turn read_record(restore_run& run, owner_irm_pass_state& state) {
   if (!information_present(run, state)) return turn::end_pass;
   data_file_reader& reader = run.owner_irm_file;
   owner_irm_record entry;
   std::string line;
+  std::string refusal;
 
-  if (!read_next_line(reader, line)) return turn::end_pass;
+  if (!read_next_line(run, reader, line)) return turn::end_pass;
   switch (record_kind(line)) {
     case 'D':
       entry.is_directory = true;
@@ -281,32 +289,30 @@ turn read_record(restore_run& run, owner_irm_pass_state& state) {
       show_progress(run, "E", 28);
       return turn::next;
   }
+  if (refusal = line_refusal(reader, line); !refusal.empty()) return refuse(run, refusal);
   entry.path = record_field(line);
-  std::string refusal = path_refusal(entry.path, state.long_paths != nullptr);
+  refusal = path_refusal(entry.path, state.long_paths != nullptr);
   if (refusal.empty() && !split_path(entry.path, entry.parent, entry.name))
     refusal = format_text(" *** Record refused: no volume in path [%s].\n", entry.path.c_str());
-  if (!refusal.empty()) {
-    // Counted as found and never made: an error in the summary.
-    show_refusal(run, refusal);
-    return turn::next;
-  }
+  if (!refusal.empty()) return refuse(run, refusal);
 
   if (state.has_owner_lines) {
-    if (!read_next_line(reader, line)) return turn::end_pass;
+    if (!read_next_line(run, reader, line)) return turn::end_pass;
+    if (refusal = line_refusal(reader, line); !refusal.empty()) return refuse(run, refusal);
     if (run.options.process_owner) {
       refusal = name_refusal(record_field(line), "owner name");
-      if (!refusal.empty()) {
-        show_refusal(run, refusal);
-        return turn::next;
-      }
+      if (!refusal.empty()) return refuse(run, refusal);
       resolve_owner(run, entry, line);
     }
   }
   if (state.has_irm_lines) {
     state.echo_to_report = false;
-    const bool got = read_next_line(reader, line);
+    const bool got = read_next_line(run, reader, line);
     state.echo_to_report = true;
     if (!got) return turn::end_pass;
+    refusal = line_refusal(reader, line);
+    if (refusal.empty()) refusal = rights_line_refusal(line);
+    if (!refusal.empty()) return refuse(run, refusal);
     if (run.options.process_irm) {
       entry.irm_text = rights_text(line);
       entry.irm = parse_restored_rights(entry.irm_text);
@@ -314,11 +320,7 @@ turn read_record(restore_run& run, owner_irm_pass_state& state) {
   }
 
   record_target target = resolve_target(run, state.long_paths.get(), entry.path);
-  if (target.ambiguous) {
-    // Counted as found and never made, as the other refusals.
-    show_refusal(run, ambiguity_refusal(entry.path));
-    return turn::next;
-  }
+  if (refusal = target_refusal(target, entry.path); !refusal.empty()) return refuse(run, refusal);
   if (!entry_reachable(run, state, entry, target)) return turn::next;
   update_entry(run, state, entry, target);
   return turn::next;

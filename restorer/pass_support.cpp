@@ -21,9 +21,19 @@ std::string path_refusal(std::string_view path, bool long_names) {
   return {};
 }
 
-std::string ambiguity_refusal(std::string_view path) {
-  return format_text(" *** Record refused: ambiguous name in path [%.*s].\n",
-                     static_cast<int>(path.size()), path.data());
+std::string line_refusal(const data_file_reader& reader, std::string_view line) {
+  if (reader.line_cut)
+    return format_text(" *** Record refused: line %ld longer than %zu characters.\n",
+                       static_cast<long>(reader.line_number), data_line_limit);
+  if (line.find('\0') != std::string_view::npos)
+    return format_text(" *** Record refused: NUL byte in line %ld.\n",
+                       static_cast<long>(reader.line_number));
+  return {};
+}
+
+std::string rights_line_refusal(std::string_view line) {
+  if (!rights_line_cut_short(line)) return {};
+  return " *** Record refused: rights line cut short.\n";
 }
 
 std::string name_refusal(std::string_view name, std::string_view what) {
@@ -55,9 +65,9 @@ void note_create_directory(restore_run& run) {
   record_line(run, " ** Create_Directory **\n\n");
 }
 
-void enable_long_names(restore_run& run, std::unique_ptr<long_path_cache>& cache) {
+void enable_long_names(restore_run& run, std::unique_ptr<long_path_resolver>& resolver) {
   run.options.long_name_support = true;
-  if (!cache) cache = std::make_unique<long_path_cache>();
+  if (!resolver) resolver = std::make_unique<long_path_resolver>();
   print_and_record(run, " ** Enabling Long Name Support **\n\n");
 }
 
@@ -86,9 +96,19 @@ void start_pass(restore_run& run, data_file_reader& reader, const std::string& f
   }
 }
 
+bool read_pass_line(restore_run& run, data_file_reader& reader, std::string& line) {
+  if (read_data_line(reader, line)) return true;
+  if (reader.file.failed()) {
+    plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
+                 reader.file.error_text().c_str());
+    end_run(run, 1);
+  }
+  return false;
+}
+
 bool read_main_loop_line(restore_run& run, data_file_reader& reader, std::string& line) {
   take_pending_abort(run);
-  if (!read_data_line(reader, line) || reader.file.at_end()) return false;
+  if (!read_pass_line(run, reader, line) || reader.file.at_end()) return false;
   show_progress(run, ".", 7);
   return true;
 }
@@ -111,17 +131,22 @@ bool split_path(std::string_view path, std::string& parent, std::string& name) {
   return false;
 }
 
-record_target resolve_target(restore_run& run, long_path_cache* cache, std::string_view path) {
+record_target resolve_target(restore_run& run, long_path_resolver* resolver,
+                             std::string_view path) {
   record_target target;
-  if (!cache || !is_long_form(path)) {
+  if (!resolver || !is_long_form(path)) {
     target.path = std::string(path);
     split_path(path, target.parent, target.name);
     return target;
   }
-  const short_path found = find_short_path(run.session.connection, *cache, path);
-  target.found = found.found;
-  target.ambiguous = found.ambiguous;
-  if (found.found) {
+  const short_path found = resolver->find(run.session.connection, path);
+  target.found = found.outcome == path_search::found;
+  target.ambiguous = found.outcome == path_search::ambiguous;
+  target.listing_failed = found.outcome == path_search::listing_failed;
+  // Whatever did not find the entry says so with a code that is not 0.
+  target.code = target.found || found.code != nw_success ? found.code : nw_no_more_entries;
+  target.listed_directory = found.listed_directory;
+  if (target.found) {
     target.path = found.path;
     target.parent_found = split_path(found.path, target.parent, target.name);
     return target;
@@ -135,10 +160,20 @@ record_target resolve_target(restore_run& run, long_path_cache* cache, std::stri
   return target;
 }
 
+std::string target_refusal(const record_target& target, std::string_view path) {
+  if (target.ambiguous)
+    return format_text(" *** Record refused: ambiguous name in path [%.*s].\n",
+                       static_cast<int>(path.size()), path.data());
+  if (target.listing_failed)
+    return format_text(" *** Listing of [%s] failed: 0x%x (%d)\n", target.listed_directory.c_str(),
+                       static_cast<unsigned>(target.code), target.code);
+  return {};
+}
+
 directory_test test_directory(restore_run& run, const record_target& target) {
   directory_test test;
   if (!target.found) {
-    test.allocated = nw_no_more_entries;
+    test.allocated = target.code;
     return test;
   }
   const nw_connection connection = run.session.connection;
@@ -158,13 +193,13 @@ void report_missing_directory_code(restore_run& run, nw_code code) {
   print_and_record(run, format_text("failed: 0x%x (%d)\n\n", static_cast<unsigned>(code), code));
 }
 
-nw_code create_missing_directory(restore_run& run, long_path_cache* cache,
+nw_code create_missing_directory(restore_run& run, long_path_resolver* resolver,
                                  std::string_view record_path, record_target& target) {
-  if (!target.parent_found) return nw_no_more_entries;
+  if (!target.parent_found) return target.code;
   const nw_code code = nw_create_directory(run.session.connection, 0, target.path, 0xFF);
-  if (code != nw_success || !cache) return code;
-  forget_directory(*cache, target.parent);
-  record_target created = resolve_target(run, cache, record_path);
+  if (code != nw_success || !resolver) return code;
+  resolver->forget_directory(target.parent);
+  record_target created = resolve_target(run, resolver, record_path);
   if (created.found) target = created;
   target.found = true;
   return code;

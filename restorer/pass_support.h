@@ -28,9 +28,18 @@ void show_progress(restore_run& run, std::string_view mark, int colour);
 std::string path_refusal(std::string_view path, bool long_names);
 std::string name_refusal(std::string_view name, std::string_view what);
 
-// The refusal of a long-name path that may designate two entries (see
-// long_paths.h).
-std::string ambiguity_refusal(std::string_view path);
+// Why a record line read inside a record must not be used, or empty when it
+// may: the line was longer than the reader holds (data_line_limit), or it
+// holds a NUL byte, which would end the path or name the client is handed
+// early and so name another entry. reader is the pass's file, just after
+// the line was read.
+std::string line_refusal(const data_file_reader& reader, std::string_view line);
+
+// " *** Record refused: rights line cut short." for a rights or IRM line
+// whose field lacks its closing "]" (a save cut by a kill or a full disk):
+// what is left of it could name fewer rights than the save did. Empty when
+// the line is whole.
+std::string rights_line_refusal(std::string_view line);
 
 // Shows and records a refusal line (colour 12).
 void show_refusal(restore_run& run, std::string_view refusal);
@@ -45,9 +54,9 @@ void warn_bindery_keyword(restore_run& run, std::string_view file_name);
 void note_create_directory(restore_run& run);
 
 // "[L]EnableLongNameSupport" read: the paths that follow are long-name paths,
-// resolved through cache (made here when the pass has none yet); the run
+// resolved through resolver (made here when the pass has none yet); the run
 // summary reports long names as on.
-void enable_long_names(restore_run& run, std::unique_ptr<long_path_cache>& cache);
+void enable_long_names(restore_run& run, std::unique_ptr<long_path_resolver>& resolver);
 
 // The start of a pass over file_name: the one-tick key poll (ESC ends the
 // run), the debug line "Opening [%s] for input.", the file opened (when it
@@ -58,6 +67,14 @@ void enable_long_names(restore_run& run, std::unique_ptr<long_path_cache>& cache
 // report.
 void start_pass(restore_run& run, data_file_reader& reader, const std::string& file_name,
                 const bool* echo_to_report);
+
+// Every read of a pass: read_data_line, and when the read failed (a read
+// error, never the end of the file) "Error reading [%s]: %s." with the file
+// and the system's reason, printed plainly, and the run ends with code 1
+// and the abort notice, as for a file that cannot be opened: a pass that
+// could not read its whole file is never taken for a complete one. False
+// when no line was left.
+bool read_pass_line(restore_run& run, data_file_reader& reader, std::string& line);
 
 // One read of a pass's main loop, after a pending Ctrl-C or SIGTERM has ended
 // the run (so no record is cut in half): false when the pass ends, because
@@ -72,6 +89,11 @@ struct record_target {
   bool found = true;         // false: long-name resolution found no such entry
   bool parent_found = true;  // false: not even the entry's directory
   bool ambiguous = false;    // the long-name path may designate two entries
+  bool listing_failed = false;  // a directory on the way could not be listed
+  // Not found: the completion code the search of its directory ended with
+  // (never 0); listing_failed: the code of the failure.
+  nw_code code = nw_success;
+  std::string listed_directory;  // listing_failed: the 8.3 path of that directory
   std::string path;
   std::string parent;
   std::string name;
@@ -81,15 +103,24 @@ struct record_target {
 // holds neither.
 bool split_path(std::string_view path, std::string& parent, std::string& name);
 
-// The target of a record path: the path itself, or with long names (cache
+// The target of a record path: the path itself, or with long names (resolver
 // not null) and a path of the long form the 8.3 path of the entry it
 // designates.
-record_target resolve_target(restore_run& run, long_path_cache* cache, std::string_view path);
+record_target resolve_target(restore_run& run, long_path_resolver* resolver,
+                             std::string_view path);
+
+// Why a record whose target is as given is refused, or empty: a long-name
+// path that may designate two entries (" *** Record refused: ambiguous name
+// in path [%s].") or a directory on its way that could not be listed
+// (" *** Listing of [%s] failed: 0x%x (%d)" with that directory's 8.3 path
+// and the client's code).
+std::string target_refusal(const record_target& target, std::string_view path);
 
 // The existence test of a directory record's target: a temporary handle for
 // its path, released at once. allocated is the completion code of the request
-// (a target the long-name resolution did not find counts as missing),
-// released that of the release, 0 when nothing was allocated.
+// (for a target the long-name resolution did not find, the code its
+// directory's search ended with), released that of the release, 0 when
+// nothing was allocated.
 struct directory_test {
   nw_code allocated = nw_success;
   nw_code released = nw_success;
@@ -107,5 +138,5 @@ void report_missing_directory_code(restore_run& run, nw_code code);
 
 // Creates the missing directory of target with the rights mask 0xFF and
 // resolves the target again. Returns the completion code.
-nw_code create_missing_directory(restore_run& run, long_path_cache* cache,
+nw_code create_missing_directory(restore_run& run, long_path_resolver* resolver,
                                  std::string_view record_path, record_target& target);

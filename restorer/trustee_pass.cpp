@@ -16,8 +16,8 @@ namespace {
 struct trustee_pass_state {
   bool create_directories = false;
   // Set by "[L]EnableLongNameSupport": the paths that follow are long-name
-  // paths, resolved through this cache.
-  std::unique_ptr<long_path_cache> long_paths;
+  // paths, resolved through this resolver.
+  std::unique_ptr<long_path_resolver> long_paths;
 };
 
 // What a turn of the main loop leaves for the next one.
@@ -154,14 +154,23 @@ void assign(restore_run& run, const trustee_record& record, const record_target&
   }
 }
 
+// A record that will not be applied, with the line that says why: counted
+// as an error.
+turn refuse(restore_run& run, const trustee_record& record, const std::string& refusal) {
+  show_refusal(run, refusal);
+  --made_counter(run, record);
+  return turn::next;
+}
+
 // The three lines after a "[Data]" marker. Any skipped line in their place
 // drops the record; the lines not yet read go back to the main loop.
 turn read_record(restore_run& run, trustee_pass_state& state) {
   data_file_reader& reader = run.trustee_file;
   trustee_record record;
   std::string line;
+  std::string refusal;
 
-  if (!read_data_line(reader, line)) return turn::end_pass;
+  if (!read_pass_line(run, reader, line)) return turn::end_pass;
   if (is_skipped_line(line)) return turn::next;
   switch (record_kind(line)) {
     case 'D':
@@ -179,34 +188,32 @@ turn read_record(restore_run& run, trustee_pass_state& state) {
       show_progress(run, "E", 28);
       return turn::next;
   }
+  if (refusal = line_refusal(reader, line); !refusal.empty()) return refuse(run, record, refusal);
   record.path = record_field(line);
 
-  if (!read_data_line(reader, line)) return turn::end_pass;
+  if (!read_pass_line(run, reader, line)) return turn::end_pass;
   if (is_skipped_line(line)) return turn::next;
+  if (refusal = line_refusal(reader, line); !refusal.empty()) return refuse(run, record, refusal);
   record.type = type_of_kind(record_kind(line));
   record.trustee_name = record_field(line);
 
-  std::string refusal = path_refusal(record.path, state.long_paths != nullptr);
+  refusal = path_refusal(record.path, state.long_paths != nullptr);
   if (refusal.empty()) refusal = name_refusal(record.trustee_name, "trustee name");
-  if (!refusal.empty()) {
-    show_refusal(run, refusal);
-    --made_counter(run, record);
-    return turn::next;
-  }
+  if (!refusal.empty()) return refuse(run, record, refusal);
 
   if (!resolve_trustee(run, record)) return turn::next;
 
-  if (!read_data_line(reader, line)) return turn::end_pass;
+  if (!read_pass_line(run, reader, line)) return turn::end_pass;
   if (is_skipped_line(line)) return turn::next;
+  refusal = line_refusal(reader, line);
+  if (refusal.empty()) refusal = rights_line_refusal(line);
+  if (!refusal.empty()) return refuse(run, record, refusal);
   record.rights = rights_text(line);
   record.mask = parse_restored_rights(record.rights);
 
   record_target target = resolve_target(run, state.long_paths.get(), record.path);
-  if (target.ambiguous) {
-    show_refusal(run, ambiguity_refusal(record.path));
-    --made_counter(run, record);
-    return turn::next;
-  }
+  if (refusal = target_refusal(target, record.path); !refusal.empty())
+    return refuse(run, record, refusal);
   if (!target_exists(run, state, record, target)) return turn::next;
   if (!record.special) assign(run, record, target);
   return turn::next;

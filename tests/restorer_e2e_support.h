@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,11 @@ class workspace {
 
 // Runs a program of the build in the workspace on the network, with the
 // fixed clock and with standard input read from a file holding keys (end of
-// input answers every further key read with Enter).
+// input answers every further key read with Enter); environment adds to the
+// program's environment.
 inline run_result run_in(const std::string& program, const network& net, const workspace& work,
-                         const std::vector<std::string>& arguments, const std::string& keys = "") {
+                         const std::vector<std::string>& arguments, const std::string& keys = "",
+                         const std::map<std::string, std::string>& environment = {}) {
   testsupport::write_file(work.path() / ".keys", keys);
   run_request request;
   request.program = "/bin/sh";
@@ -124,14 +127,16 @@ inline run_result run_in(const std::string& program, const network& net, const w
   request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
   request.directory = work.path();
   request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.environment.insert(environment.begin(), environment.end());
   run_result result = testsupport::run(request);
   fs::remove(work.path() / ".keys");
   return result;
 }
 
 inline run_result qvload(const network& net, const workspace& work,
-                         const std::vector<std::string>& arguments, const std::string& keys = "") {
-  return run_in("QVLOAD", net, work, arguments, keys);
+                         const std::vector<std::string>& arguments, const std::string& keys = "",
+                         const std::map<std::string, std::string>& environment = {}) {
+  return run_in("QVLOAD", net, work, arguments, keys, environment);
 }
 
 // The banner every run shows first.

@@ -1,12 +1,17 @@
 // QVLOAD on data files saved with long names ("[L]EnableLongNameSupport"):
-// the long-name paths are found on the target by their long names, a long
-// name is never taken for another entry's 8.3 name, a missing directory
-// whose name is an 8.3 name is created, and a volume without the
-// LONG name space is read by 8.3 names. The client creates directories under
-// 8.3 names only, so a missing long-named directory is not created.
+// the long-name paths are found on the target by their long names, and by
+// 8.3 names where the collector fell back to them; a long name is never
+// taken for another entry's 8.3 name; names with a dot or trailing blanks
+// are found; a directory listing that fails refuses only the record that
+// met it; a missing directory whose name is an 8.3 name is created, and a
+// volume without the LONG name space is read by 8.3 names. The client
+// creates directories under 8.3 names only, so a missing long-named
+// directory is not created.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "restorer_e2e_support.h"
 
@@ -124,48 +129,208 @@ TEST(RestorerLongNames, OwnersAndMasksAreRestoredByLongNames) {
 
 // Where the collector could not convert a path it writes the 8.3 form,
 // without the backslash after the colon: such a path is taken as an 8.3 path,
-// never read as long names. A path of the long form whose upper-case name is
-// the long name of one entry and the 8.3 name of another could mean either:
-// it is refused in both passes and counted as an error.
+// never read as long names. A path of the long form is matched against long
+// names first: an upper-case name that is one entry's long name and another
+// entry's 8.3 name is the first entry's. A last name that two entries have
+// once their trailing blanks are trimmed could mean either: it is refused in
+// both passes and counted as an error.
 TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
-  const std::string second_file =
-      "mkfile FS2 SYS:PUBLIC\\reportfi.txt\nmkfile EXPECT SYS:PUBLIC\\reportfi.txt\n";
-  network net(base_network + second_file + "grant EXPECT \"SYS:PUBLIC\\Report file.txt\" " + admin +
+  std::string more;
+  for (const char* server : {"FS2", "EXPECT"})
+    more += std::string("mkfile ") + server + " SYS:PUBLIC\\reportfi.txt\nmkdir " + server +
+            " SYS:APPS\\Dir\nmkdir " + server + " \"SYS:APPS\\Dir \"\n";
+  network net(base_network + more + "grant EXPECT \"SYS:PUBLIC\\Report file.txt\" " + admin +
               " RF\n" + "grant EXPECT \"SYS:APPS\\Long directory name\" " + jane + " RW\n" +
+              "grant EXPECT SYS:PUBLIC\\reportfi.txt " + admin + " SRWCEMFA\n" +
+              "owner EXPECT SYS:PUBLIC\\reportfi.txt " + admin + "\n" +
+              "irm EXPECT SYS:PUBLIC\\reportfi.txt SRWCEMFA\n" +
               "owner EXPECT \"SYS:PUBLIC\\Report file.txt\" " + jane + "\n" +
               "irm EXPECT \"SYS:PUBLIC\\Report file.txt\" R\n");
   workspace work;
   work.write("TRUSTEE.DAT", "[S]NDS_Mode\n[L]EnableLongNameSupport\n" +
                                 record("[F]SYS:PUBLIC\\REPORTFI.TXT", admin, "[ R    F ]") +
                                 record("[D]SYS:APPS\\LONGDIRE", jane, "[ RW     ]") +
-                                record("[F]SYS:\\PUBLIC\\REPORTFI.TXT", admin, "[SRWCEMFA]"));
+                                record("[F]SYS:\\PUBLIC\\REPORTFI.TXT", admin, "[SRWCEMFA]") +
+                                record("[D]SYS:\\APPS\\Dir", jane, "[SRWCEMFA]"));
   work.write("OWNER.IRM",
              "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n"
              "***[Data]\n[F]SYS:\\PUBLIC\\REPORTFI.TXT\n[?]" +
                  admin +
                  "\n***[SRWCEMFA]\n\n"
                  "***[Data]\n[F]SYS:PUBLIC\\REPORTFI.TXT\n[?]" +
-                 jane + "\n***[ R      ]\n\n");
+                 jane +
+                 "\n***[ R      ]\n\n"
+                 "***[Data]\n[D]SYS:\\APPS\\Dir\n[?]" +
+                 jane + "\n***[SRWCEMFA]\n\n");
 
   const run_result result = qvload(net, work, {"-s", "FS2", "-r", "-o", "-i"});
 
-  const std::string refused =
-      " *** Record refused: ambiguous name in path [SYS:\\PUBLIC\\REPORTFI.TXT].\n";
-  const std::string pass = trustee_pass_title + enabling +
-                           assigned(admin, "[ R    F ]", "[F][SYS:PUBLIC\\REPORTFI.TXT]") +
-                           assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") + refused +
-                           owner_irm_pass_title(true, true) + enabling + refused + " " + jane +
-                           " is assigned ownership to:\n     --> [F][SYS:PUBLIC\\REPORTFI.TXT]\n"
-                           " IRM of [ R      ] assigned.\n\n";
+  const std::string refused = " *** Record refused: ambiguous name in path [SYS:\\APPS\\Dir].\n";
+  const std::string pass =
+      trustee_pass_title + enabling +
+      assigned(admin, "[ R    F ]", "[F][SYS:PUBLIC\\REPORTFI.TXT]") +
+      assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") +
+      assigned(admin, "[SRWCEMFA]", "[F][SYS:\\PUBLIC\\REPORTFI.TXT]") + refused +
+      owner_irm_pass_title(true, true) + enabling + " " + admin +
+      " is assigned ownership to:\n     --> [F][SYS:\\PUBLIC\\REPORTFI.TXT]\n"
+      " IRM of [SRWCEMFA] assigned.\n\n " +
+      jane +
+      " is assigned ownership to:\n     --> [F][SYS:PUBLIC\\REPORTFI.TXT]\n"
+      " IRM of [ R      ] assigned.\n\n" +
+      refused;
   const std::string summary = summary_title + " *** Long name support enabled.\n" +
-                              trustee_summary(1, 1, 2, 1) +
-                              owner_irm_summary({}, {2, 1, 1}, true, true);
+                              trustee_summary(2, 1, 2, 2) +
+                              owner_irm_summary({1, 0, 0}, {2, 2, 2}, true, true);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(
       visible(work.read("QVLOAD.RPT")),
       visible(crlf(report_header("FS2", "", false) + data_set_line + pass + summary + report_end)));
   EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
 }
+
+// The debug lines of a long-name path that names nothing carry the code the
+// client's search of its directory ended with, in both passes.
+TEST(RestorerLongNames, DebugLinesCarryTheCodeTheClientReturned) {
+  network net(base_network);
+  workspace work;
+  work.write("TRUSTEE.DAT", "[L]EnableLongNameSupport\n" +
+                                record("[D]SYS:\\APPS\\Gone directory", admin, "[ R    F ]"));
+  work.write("OWNER.IRM", "[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n"
+                          "***[Data]\n[D]SYS:\\APPS\\Gone directory\n[?]" +
+                              admin + "\n***[ R    F ]\n\n");
+
+  const run_result result = qvload(net, work, {"-s", "FS2", "-d", "-o", "-i"});
+
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string code = "NWScanFileInformation2 failed: 0x89ff (35327)\n\n";
+  EXPECT_NE(result.out.find("Directory <SYS:\\APPS\\Gone directory> does not exist.\n"
+                            "Trustee <" +
+                            admin + "> not assigned.\n" + code),
+            std::string::npos)
+      << visible(result.out);
+  EXPECT_NE(result.out.find(" *** Unable to update:\n     --> [D][SYS:\\APPS\\Gone directory]\n"
+                            " *** Above directory does not exist ***\n\n" +
+                            code),
+            std::string::npos)
+      << visible(result.out);
+}
+
+// Saves written by QVSAVE with -l from FS1 restored onto FS2, which holds the
+// same entries without their trustees, owners and masks: every record the
+// collector wrote is restored, whatever form its path took.
+struct saved_case {
+  const char* name;
+  std::string entries;  // nwsim commands run for FS1 and for FS2 (SERVER stands for the name)
+  std::string facts;    // trustees, owners and masks on FS1
+  std::string target;   // further nwsim commands for FS2 (faults)
+  std::vector<std::string> save_options;  // beyond -s FS1 -v SYS -l -o -i
+  std::string diff;     // what nwsim diff FS1 FS2 shows afterwards ("" when they agree)
+  std::vector<std::string> in_report;  // texts the report must hold
+};
+
+void PrintTo(const saved_case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string for_server(std::string script, const std::string& server) {
+  for (std::size_t at = script.find("SERVER"); at != std::string::npos;
+       at = script.find("SERVER", at + server.size()))
+    script.replace(at, 6, server);
+  return script;
+}
+
+std::vector<saved_case> saved_cases() {
+  // Five nested directories of 121 characters: 615 characters in the long
+  // form, past the collector's 511, so their paths are saved in 8.3 form,
+  // with the backslash after the colon of a save from the root.
+  std::string nested = "mkdir SERVER \"SYS:" + std::string(121, 'a') + "\"\n";
+  std::string short_parent = "SYS:AAAAAAAA";
+  for (char letter : {'b', 'c', 'd', 'e'}) {
+    nested += "mkdir SERVER \"" + short_parent + "\\" + std::string(121, letter) + "\"\n";
+    short_parent += "\\" + std::string(8, static_cast<char>(letter - 'a' + 'A'));
+  }
+  nested += "mkfile SERVER \"" + short_parent + "\\Deep file.txt\"\n";
+  const std::string deep = short_parent;
+  const std::string third = "SYS:AAAAAAAA\\BBBBBBBB\\CCCCCCCC";
+
+  return {
+      {"paths_saved_in_8_3_form_from_the_root",
+       nested,
+       "grant FS1 " + deep + " " + admin + " RF\n" + "grant FS1 \"" + deep + "\\Deep file.txt\" " +
+           jane + " RW\n" + "owner FS1 " + deep + " " + jane + "\nirm FS1 " + deep + " R\n" +
+           "owner FS1 \"" + deep + "\\Deep file.txt\" " + admin + "\n" + "grant FS1 " + third +
+           " " + jane + " SRWCEMFA\n",
+       "",
+       {"-p", "\\"},
+       "",
+       {"[D]SYS:\\" + deep.substr(4)}},
+      {"a_name_beginning_with_a_dot",
+       "mkdir SERVER SYS:HOME\nmkfile SERVER SYS:HOME\\.profile\nmkfile SERVER SYS:HOME\\profile\n",
+       "grant FS1 SYS:HOME\\.profile " + admin + " RW\nowner FS1 SYS:HOME\\.profile " + jane +
+           "\nirm FS1 SYS:HOME\\.profile R\ngrant FS1 SYS:HOME\\profile " + jane + " R\n",
+       "",
+       {"-p", "\\"},
+       "",
+       {"[F]SYS:\\HOME\\.profile"}},
+      {"long_names_ending_in_blanks",
+       "mkdir SERVER \"SYS:Archive \"\nmkfile SERVER \"SYS:Archive \\Notes  \"\n",
+       "grant FS1 \"SYS:Archive \" " + admin + " RF\ngrant FS1 \"SYS:Archive \\Notes  \" " + jane +
+           " RW\nowner FS1 \"SYS:Archive \\Notes  \" " + admin +
+           "\nirm FS1 \"SYS:Archive \\Notes  \" R\nirm FS1 \"SYS:Archive \" RF\n",
+       "",
+       {"-p", "\\"},
+       "",
+       {" " + admin + " is assigned [ R    F ]\n     --> [D][SYS:\\Archive]\n"}},
+      // One failed step of a directory listing refuses the record that met
+      // it, and the next record in that directory asks again.
+      {"a_listing_that_fails_once",
+       "mkdir SERVER SYS:PUBLIC\nmkfile SERVER \"SYS:PUBLIC\\First file.txt\"\n"
+       "mkfile SERVER \"SYS:PUBLIC\\Second file.txt\"\nmkfile SERVER \"SYS:PUBLIC\\Third file.txt\"\n",
+       "grant FS1 \"SYS:PUBLIC\\First file.txt\" " + admin + " RF\ngrant FS1 \"SYS:PUBLIC\\Second file.txt\" " +
+           admin + " RW\ngrant FS1 \"SYS:PUBLIC\\Third file.txt\" " + jane + " R\n",
+       "fault add FS2 find-next --path SYS:PUBLIC\\* --code 0x8801 --times 1\n",
+       {"-p", "\\"},
+       "- \"SYS:\\PUBLIC\\First file.txt\" T -R----F- " + admin + "\n",
+       {" *** Listing of [SYS:PUBLIC] failed: 0x8801 (34817)\n " + admin +
+            " is assigned [ RW     ]\n     --> [F][SYS:\\PUBLIC\\Second file.txt]\n",
+        trustee_summary(0, 0, 3, 2)}},
+  };
+}
+
+class SavedWithLongNames : public ::testing::TestWithParam<saved_case> {};
+
+TEST_P(SavedWithLongNames, EveryRecordTheCollectorWroteIsRestored) {
+  const saved_case& c = GetParam();
+  network net(
+      "init --tree ACME --context OU=IT.O=Acme\nobject add O=Acme\nobject add OU=IT.O=Acme\n"
+      "object add " +
+      admin + "\nobject add " + jane +
+      "\nserver add FS1\nserver add FS2\nattach FS1\nattach FS2\n"
+      "volume add FS1 SYS --long\nvolume add FS2 SYS --long\n" +
+      for_server(c.entries, "FS1") + for_server(c.entries, "FS2") + c.facts + c.target);
+  workspace work;
+  std::vector<std::string> save = {"-s", "FS1", "-v", "SYS", "-l", "-o", "-i"};
+  save.insert(save.end(), c.save_options.begin(), c.save_options.end());
+  const run_result saved = run_in("QVSAVE", net, work, save);
+  ASSERT_EQ(saved.exit_code, 0) << saved.out;
+
+  const run_result restored = qvload(net, work, {"-s", "FS2", "-r", "-o", "-i"});
+
+  EXPECT_EQ(restored.exit_code, 0) << restored.out;
+  const std::string report = work.read("QVLOAD.RPT");
+  const std::string saved_trustees = work.read("TRUSTEE.DAT");
+  for (const std::string& text : c.in_report)
+    EXPECT_TRUE(report.find(crlf(text)) != std::string::npos ||
+                saved_trustees.find(crlf(text)) != std::string::npos)
+        << visible(text) << "\nreport:\n"
+        << visible(report) << "\nsaved:\n"
+        << visible(saved_trustees);
+  const run_result diff = net.nwsim({"diff", "FS1", "FS2"});
+  EXPECT_EQ(diff.out, c.diff) << visible(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SavedWithLongNames, ::testing::ValuesIn(saved_cases()),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Long-form paths have the collector's long-name field of 511 characters: a
 // path that the server holds in 255 characters is 256 long with the

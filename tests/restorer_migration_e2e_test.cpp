@@ -116,6 +116,7 @@ TEST(RestorerMigration, BackOntoA3xServerNamesAreLookedUpByNameAndType) {
   const std::string pass =
       trustee_pass_title + assigned("JSMITH", "[SRWCEMFA]", "[D][SYS:HOME\\JSMITH]") +
       assigned("STAFF", "[ R    F ]", "[D][SYS:APPS]") +
+      "NWDSMapNameToID returned 0x89fc (35324)\nwhen tring to map <STAFF>\n"
       "NWAddTrustee failed: 0x89fc (35324)\n     --> [D][SYS:APPS]\n" +
       owner_irm_pass_title(true, true) +
       " JSMITH is assigned ownership to:\n     --> [D][SYS:HOME\\JSMITH]\n"

@@ -5,6 +5,7 @@
 // hold exactly what the restore must leave).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -100,6 +101,11 @@ struct owner_irm_case {
 // Failing cases name themselves, not their bytes.
 void PrintTo(const owner_irm_case& c, std::ostream* out) {
   *out << c.name;
+}
+
+// The number of the line n lines after the end of text.
+int line_after(const std::string& text, int n) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + n;
 }
 
 std::vector<owner_irm_case> cases() {
@@ -235,7 +241,8 @@ std::vector<owner_irm_case> cases() {
        "irm EXPECT SYS:PUBLIC RF\n",
        "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map <CN=Nobody.O=Acme>\n" +
            updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
-       updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
+       "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map <CN=Nobody.O=Acme>\n" +
+           updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
        {1, 1, 0},
        {}},
       {"a_missing_file",
@@ -400,6 +407,38 @@ std::vector<owner_irm_case> cases() {
        " *** Record refused: wildcard in path [SYS:PUBLIC\\*.*].\n",
        std::nullopt,
        {},
+       {1, 0, 0}},
+      // A save cut by a kill or a full disk: neither the owner nor what is
+      // left of the mask is set.
+      {"a_mask_line_cut_short_at_the_end_of_the_file",
+       both + "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n***[SR",
+       "",
+       "",
+       " *** Record refused: rights line cut short.\n",
+       std::nullopt,
+       {1, 0, 0},
+       {}},
+      {"a_nul_byte_in_a_path",
+       both + data_record(std::string("[D]SYS:APPS\0\\SUB", 16), "[?]" + admin, "[SRWCEMFA]") +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, std::string("[S\0RWCEMF]", 10)),
+       "",
+       "",
+       " *** Record refused: NUL byte in line " + std::to_string(line_after(both, 2)) +
+           ".\n *** Record refused: NUL byte in line " + std::to_string(line_after(both, 9)) +
+           ".\n",
+       std::nullopt,
+       {2, 0, 0},
+       {}},
+      {"a_record_line_longer_than_the_reader_holds",
+       both + "; " + std::string(70000, ';') + "\n" +
+           data_record("[F]SYS:PUBLIC\\" + std::string(70000, 'A'), "[?]" + admin, "[SRWCEMFA]") +
+           data_record("[D]SYS:APPS", "[?]" + jane, "[ R    F ]"),
+       "",
+       "owner EXPECT SYS:APPS " + jane + "\nirm EXPECT SYS:APPS RF\n",
+       " *** Record refused: line " + std::to_string(line_after(both, 3)) +
+           " longer than 65536 characters.\n" + updated(jane, "D", "SYS:APPS", "[ R    F ]"),
+       std::nullopt,
+       {1, 1, 1},
        {1, 0, 0}},
   };
 }

@@ -5,6 +5,7 @@
 // (both checked by saving the target again).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,94 @@ TEST(RestorerRoundTrip, BackOntoA3xServerTheSavesAgree) {
   EXPECT_EQ(visible(records_of(target.read("OWNER.IRM"))),
             visible(records_of(source.read("OWNER.IRM"))));
   EXPECT_EQ(net.differences("OLD311", "OLD2"), "");
+}
+
+// One line of an nwsim export, or of nwsim diff without its sign: "PATH"
+// KIND REST.
+struct export_fact {
+  std::string path;
+  char kind = '?';
+  std::string rest;
+};
+
+std::vector<export_fact> facts_of(const std::string& text) {
+  std::vector<export_fact> facts;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    // A line of nwsim diff starts with "- " or "+ ".
+    if (line.starts_with("- ") || line.starts_with("+ ")) line.erase(0, 2);
+    const std::size_t close = line.find('"', 1);
+    if (line.empty() || line[0] != '"' || close == std::string::npos || close + 2 >= line.size())
+      continue;
+    facts.push_back({line.substr(1, close - 1), line[close + 2],
+                     close + 4 <= line.size() ? line.substr(close + 4) : ""});
+  }
+  return facts;
+}
+
+// A generated volume of 100,000 entries on FS1 and the same one on FS2
+// stripped of every trustee, owner and mask: saved with -l and restored, FS2
+// holds what FS1 holds. The collector does not visit hidden and system
+// entries and what lies below them, so their facts are not in the save.
+TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServer) {
+  std::string script = "init --tree ACME\nobject add O=Acme\n";
+  for (const char* server : {"FS1", "FS2"})
+    script += std::string("server add ") + server + "\nattach " + server + "\nvolume add " +
+              server + " SYS --long\n";
+  network net(script);
+  for (const char* server : {"FS1", "FS2"}) {
+    const run_result generated = net.nwsim({"generate", server, "SYS", "--dirs", "5000", "--files",
+                                            "19", "--depth", "4", "--trustees", "0.1", "--seed",
+                                            "7"});
+    ASSERT_EQ(generated.exit_code, 0) << generated.err;
+  }
+  std::string strip;
+  for (const export_fact& fact : facts_of(net.nwsim({"export", "FS2"}).out)) {
+    const std::string target = " \"" + fact.path + "\" ";
+    if (fact.kind == 'T') {
+      strip += "revoke FS2" + target + fact.rest.substr(fact.rest.find(' ') + 1) + "\n";
+      continue;
+    }
+    // ATTR IRM OWNER
+    const std::size_t irm = fact.rest.find(' ') + 1;
+    const std::size_t owner = fact.rest.find(' ', irm) + 1;
+    if (fact.rest.substr(irm, owner - irm - 1) != "SRWCEMFA")
+      strip += "irm FS2" + target + "SRWCEMFA\n";
+    if (fact.rest.substr(owner) != "(none)") strip += "owner FS2" + target + "--id 0x00000000\n";
+  }
+  net.run_script(strip);
+  workspace work;
+  const run_result saved =
+      run_in("QVSAVE", net, work, {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l", "-o", "-i"});
+  ASSERT_EQ(saved.exit_code, 0) << saved.out;
+
+  const run_result restored = qvload(net, work, {"-s", "FS2", "-o", "-i"});
+  ASSERT_EQ(restored.exit_code, 0) << restored.out;
+
+  const std::vector<export_fact> source = facts_of(net.nwsim({"export", "FS1"}).out);
+  std::set<std::string> unvisited;
+  for (const export_fact& fact : source)
+    if (fact.kind != 'T' && fact.rest.find_first_of("HS") < 4) unvisited.insert(fact.path);
+  // Whether the collector visits the entry at path: neither it nor a
+  // directory above it is hidden or system.
+  auto visited = [&](const std::string& path) {
+    for (std::size_t end = path.find('\\'); ; end = path.find('\\', end + 1)) {
+      if (unvisited.count(path.substr(0, end)) != 0) return false;
+      if (end == std::string::npos) return true;
+    }
+  };
+  std::size_t compared = 0;
+  for (const export_fact& fact : source)
+    if (visited(fact.path)) ++compared;
+  std::string differences;
+  for (const export_fact& fact : facts_of(net.nwsim({"diff", "FS1", "FS2"}).out))
+    if (visited(fact.path)) differences += fact.path + " " + fact.kind + " " + fact.rest + "\n";
+  EXPECT_EQ(differences, "");
+  EXPECT_GT(compared, 90000u);
 }
 
 }  // namespace

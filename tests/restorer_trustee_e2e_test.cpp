@@ -5,6 +5,7 @@
 // exactly what the restore must leave).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -93,6 +94,11 @@ std::string assigned(const std::string& name, const std::string& rights, const s
   return " " + name + " is assigned " + rights + "\n" + arrow(kind, path);
 }
 
+// The number of the line n lines after the end of text.
+int line_after(const std::string& text, int n) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + n;
+}
+
 std::vector<trustee_case> cases() {
   const std::string long_path(300, 'L');
   return {
@@ -154,7 +160,8 @@ std::vector<trustee_case> cases() {
        "",
        "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map "
        "<CN=Nobody.OU=IT.O=Acme>\n",
-       "",
+       "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map "
+       "<CN=Nobody.OU=IT.O=Acme>\n",
        {0, 0, 1, 0}},
       {"a_missing_file",
        data_record("[F]SYS:PUBLIC\\GONE.TXT", "[?]" + admin, "[ R    F ]"),
@@ -307,6 +314,51 @@ std::vector<trustee_case> cases() {
        " *** Record refused: wildcard in path [SYS:PUBLIC\\*.TXT].\n",
        " *** Record refused: wildcard in path [SYS:PUBLIC\\*.TXT].\n",
        {0, 0, 1, 0}},
+      // A save cut by a kill or a full disk: what is left of the rights never
+      // grants fewer rights than the save named.
+      {"a_rights_line_cut_short_at_the_end_of_the_file",
+       "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n***[S",
+       "",
+       "",
+       " *** Record refused: rights line cut short.\n",
+       std::nullopt,
+       {1, 0, 0, 0}},
+      {"a_rights_line_cut_before_its_bracket",
+       "***[Data]\n[F]SYS:PUBLIC\\README.TXT\n[?]" + admin + "\n***[SRWCEMFA\n\n" +
+           data_record("[D]SYS:APPS", "[?]" + jane, "[ R    F ]"),
+       "",
+       "grant EXPECT SYS:APPS " + jane + " RF\n",
+       " *** Record refused: rights line cut short.\n" +
+           assigned(jane, "[ R    F ]", "D", "SYS:APPS"),
+       std::nullopt,
+       {1, 1, 1, 0}},
+      // The client would stop at the NUL and take the parent for the entry.
+      {"a_nul_byte_in_a_path",
+       data_record(std::string("[D]SYS:APPS\0\\SUB", 16), "[?]" + admin, "[SRWCEMFA]") +
+           data_record("[D]SYS:PUBLIC", "[?]" + std::string("CN=Jane\0.OU=IT.O=Acme", 21),
+                       "[SRWCEMFA]") +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, std::string("[S\0RWCEMF]", 10)),
+       "",
+       "",
+       " *** Record refused: NUL byte in line " + std::to_string(line_after(nds_header, 2)) +
+           ".\n *** Record refused: NUL byte in line " +
+           std::to_string(line_after(nds_header, 8)) +
+           ".\n *** Record refused: NUL byte in line " +
+           std::to_string(line_after(nds_header, 14)) + ".\n",
+       std::nullopt,
+       {3, 0, 0, 0}},
+      // Lines of any length in bounded memory: a comment line is passed
+      // over, a record line refused.
+      {"lines_longer_than_the_reader_holds",
+       "# " + std::string(70000, '#') + "\n" +
+           data_record("[D]SYS:PUBLIC\\" + std::string(70000, 'A'), "[?]" + admin, "[SRWCEMFA]") +
+           data_record("[D]SYS:APPS", "[?]" + jane, "[ R    F ]"),
+       "",
+       "grant EXPECT SYS:APPS " + jane + " RF\n",
+       " *** Record refused: line " + std::to_string(line_after(nds_header, 3)) +
+           " longer than 65536 characters.\n" + assigned(jane, "[ R    F ]", "D", "SYS:APPS"),
+       std::nullopt,
+       {2, 1, 0, 0}},
   };
 }
 

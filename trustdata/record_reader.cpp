@@ -1,16 +1,144 @@
 #include "record_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "text.h"
 
+namespace {
+
+// Bytes asked of the system per read.
+constexpr std::size_t block_size = 65536;
+
+}  // namespace
+
+bool data_file_input::open(const std::string& path) {
+  close();
+  path_ = path;
+  error_ = 0;
+  at_end_ = false;
+  exhausted_ = false;
+  position_ = length_ = 0;
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) {
+    error_ = errno;
+    return false;
+  }
+  // A directory opens like a file but cannot be read as one.
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    close();
+    error_ = reason;
+    return false;
+  }
+  if (!buffer_) buffer_ = std::make_unique<char[]>(block_size);
+  if (!fill()) {
+    const int reason = error_;
+    close();
+    error_ = reason;
+    return false;
+  }
+  return true;
+}
+
+void data_file_input::close() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+std::string data_file_input::error_text() const {
+  return std::strerror(error_);
+}
+
+bool data_file_input::fill() {
+  position_ = length_ = 0;
+  if (exhausted_) return true;
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer_.get(), block_size);
+    if (got > 0) {
+      length_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      exhausted_ = true;
+      return true;
+    }
+    if (errno != EINTR) {
+      error_ = errno;
+      return false;
+    }
+  }
+}
+
+bool data_file_input::read(line& out) {
+  out.text.clear();
+  out.cut = false;
+  if (descriptor_ < 0 || at_end_ || error_ != 0) return false;
+  bool any = false;
+  bool ended = false;
+  bool leading = true;     // still passing over the blanks the line starts with
+  char first_dropped = 0;  // the first non-blank character beyond the limit
+  while (!ended) {
+    if (position_ == length_) {
+      if (!fill()) {
+        out.text.clear();
+        out.cut = false;
+        return false;
+      }
+      if (length_ == 0) {
+        at_end_ = true;
+        break;
+      }
+    }
+    const char* start = buffer_.get() + position_;
+    const std::size_t available = length_ - position_;
+    const void* newline = std::memchr(start, '\n', available);
+    std::size_t taken = newline ? static_cast<const char*>(newline) - start : available;
+    position_ += taken + (newline ? 1 : 0);
+    any = true;
+    ended = newline != nullptr;
+
+    const char* piece = start;
+    if (leading) {
+      while (taken > 0 && is_whitespace(*piece)) {
+        ++piece;
+        --taken;
+      }
+      if (taken == 0) continue;
+      leading = false;
+    }
+    const std::size_t room = data_line_limit - out.text.size();
+    const std::size_t kept = taken < room ? taken : room;
+    out.text.append(piece, kept);
+    for (std::size_t at = kept; at < taken && !out.cut; ++at) {
+      if (is_whitespace(piece[at])) continue;
+      out.cut = true;
+      first_dropped = piece[at];
+    }
+  }
+  if (!any) return false;
+  if (out.cut) {
+    if (is_whitespace(out.text.back())) out.text.back() = first_dropped;
+  } else {
+    trim_right(out.text);
+  }
+  return true;
+}
+
 bool read_data_line(data_file_reader& reader, std::string& text) {
-  line_reader::line line;
+  data_file_input::line line;
   if (!reader.file.read(line)) {
     text.clear();
+    reader.line_cut = false;
     return false;
   }
   text = std::move(line.text);
-  trim_left(text);
-  trim_right(text);
+  reader.line_cut = line.cut;
   ++reader.line_number;
   if (reader.echo) reader.echo(reader.line_number, text);
   return true;
@@ -43,6 +171,12 @@ std::string rights_text(std::string_view line) {
   std::string field = record_field(line);
   if (field.size() > 10) field.resize(10);
   return field;
+}
+
+bool rights_line_cut_short(std::string_view line) {
+  const std::string field = record_field(line);
+  const std::size_t open = field.find('[');
+  return open == std::string::npos || field.find(']', open + 1) == std::string::npos;
 }
 
 bool field_too_long(std::string_view field) {

@@ -1,13 +1,31 @@
 #include "record_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
+
+// The system's read, with a seam for the tests: while reads_before_failure
+// is above 0 it counts down the reads of the process, and the read that
+// brings it to 0 fails with EIO.
+namespace {
+int reads_before_failure = 0;
+}  // namespace
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
+  if (reads_before_failure > 0 && --reads_before_failure == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::syscall(SYS_read, descriptor, buffer, size);
+}
 
 namespace {
 
@@ -107,6 +125,98 @@ TEST(ReadDataLine, AnEmptyFileGivesNothing) {
   EXPECT_EQ(reader.line_number, 0);
 }
 
+TEST(ReadDataLine, ADirectoryCannotBeOpenedAsADataFile) {
+  data_file_reader reader;
+  EXPECT_FALSE(reader.file.open(std::filesystem::temp_directory_path().string()));
+  EXPECT_FALSE(reader.file.is_open());
+  EXPECT_EQ(reader.file.error_text(), std::strerror(EISDIR));
+  EXPECT_FALSE(reader.file.open("/nonexistent/TRUSTEE.DAT"));
+  EXPECT_EQ(reader.file.error_text(), std::strerror(ENOENT));
+}
+
+// A failed read is never taken for the end of the file: the lines before it
+// come back, the read that meets it fails and says why, and nothing follows.
+TEST(ReadDataLine, AReadErrorIsNotTheEndOfTheFile) {
+  // More than one block of the reader, so its second read meets the failure.
+  std::string bytes;
+  int lines = 0;
+  while (bytes.size() < 100000) bytes += "[D]SYS:LINE" + std::to_string(lines++) + "\r\n";
+  data_file file("failing", bytes);
+  data_file_reader reader;
+  ASSERT_TRUE(reader.file.open(file.path()));
+  reads_before_failure = 1;
+  std::string text;
+  int read_before = 0;
+  while (read_data_line(reader, text)) {
+    EXPECT_EQ(text, "[D]SYS:LINE" + std::to_string(read_before));
+    ++read_before;
+  }
+  reads_before_failure = 0;
+  EXPECT_GT(read_before, 1000);
+  EXPECT_LT(read_before, lines);
+  EXPECT_TRUE(reader.file.failed());
+  EXPECT_FALSE(reader.file.at_end());
+  EXPECT_EQ(reader.file.error_text(), std::strerror(EIO));
+  EXPECT_EQ(reader.line_number, read_before);
+  EXPECT_FALSE(read_data_line(reader, text));
+
+  // A file whose first read fails cannot be opened.
+  reads_before_failure = 1;
+  EXPECT_FALSE(reader.file.open(file.path()));
+  reads_before_failure = 0;
+  EXPECT_EQ(reader.file.error_text(), std::strerror(EIO));
+}
+
+// Lines longer than the reader holds are cut, never split into further
+// lines and never held whole; what is kept never trims into a short text
+// that a field or a keyword could take for a whole line.
+TEST(ReadDataLine, LinesBeyondTheLimitAreCutInBoundedMemory) {
+  const std::size_t limit = data_line_limit;
+  const std::string long_path = "[D]SYS:" + std::string(limit * 3, 'P');
+  const std::string gap = "[D]SYS:X" + std::string(limit * 2, ' ') + "Y";
+  const std::string comment = "# " + std::string(limit * 2, 'c');
+  const std::string blank_tail = "[K]Create_Directory" + std::string(limit * 2, ' ');
+  const std::string leading = std::string(limit * 2, ' ') + "[?]CN=Admin.O=Acme";
+  data_file file("cut", long_path + "\r\n" + gap + "\r\n" + comment + "\r\n" + blank_tail +
+                            "\r\n" + leading + "\r\nlast\r\n");
+  data_file_reader reader;
+  ASSERT_TRUE(reader.file.open(file.path()));
+  std::string text;
+
+  ASSERT_TRUE(read_data_line(reader, text));
+  EXPECT_TRUE(reader.line_cut);
+  EXPECT_EQ(text, long_path.substr(0, limit));
+  EXPECT_TRUE(field_too_long(record_field(text)));
+
+  ASSERT_TRUE(read_data_line(reader, text));
+  EXPECT_TRUE(reader.line_cut);
+  EXPECT_EQ(text.size(), limit);
+  EXPECT_EQ(text.substr(0, 8), "[D]SYS:X");
+  EXPECT_EQ(text.back(), 'Y');
+  EXPECT_TRUE(field_too_long(record_field(text)));
+
+  ASSERT_TRUE(read_data_line(reader, text));
+  EXPECT_TRUE(reader.line_cut);
+  EXPECT_TRUE(is_skipped_line(text));
+
+  // Only blanks beyond the limit: the line is whole once trimmed.
+  ASSERT_TRUE(read_data_line(reader, text));
+  EXPECT_FALSE(reader.line_cut);
+  EXPECT_EQ(text, "[K]Create_Directory");
+
+  // Leading blanks are not held, so they do not count.
+  ASSERT_TRUE(read_data_line(reader, text));
+  EXPECT_FALSE(reader.line_cut);
+  EXPECT_EQ(text, "[?]CN=Admin.O=Acme");
+
+  ASSERT_TRUE(read_data_line(reader, text));
+  EXPECT_FALSE(reader.line_cut);
+  EXPECT_EQ(text, "last");
+  EXPECT_EQ(reader.line_number, 6);
+  EXPECT_FALSE(read_data_line(reader, text));
+  EXPECT_TRUE(reader.file.at_end());
+}
+
 struct line_case {
   std::string line;  // already trimmed, as the passes hold it
   bool skipped;
@@ -146,6 +256,21 @@ TEST(RecordLines, ClassifyAndTakeApartTrimmedLines) {
     EXPECT_EQ(record_kind(c.line), c.kind);
     EXPECT_EQ(rights_text(c.line), c.rights);
   }
+}
+
+// A rights or IRM line needs the "]" that closes its field; without it the
+// save was cut there and what is left may name fewer rights.
+TEST(RecordLines, ARightsLineWithoutItsClosingBracketIsCutShort) {
+  const struct {
+    const char* line;
+    bool cut;
+  } cases[] = {
+      {"***[SRWCEMFA]", false}, {"***[ R    F ]", false}, {"***[????????]", false},
+      {"***[        ]", false}, {"***[SR]", false},       {"***[S", true},
+      {"***[SRWCEMFA", true},   {"***", true},            {"***SRWCEMFA", true},
+      {"***]SR[", true},        {"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rights_line_cut_short(c.line), c.cut) << c.line;
 }
 
 TEST(RecordLines, FieldsHoldAtMost255Characters) {
