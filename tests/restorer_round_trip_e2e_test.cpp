@@ -222,8 +222,8 @@ std::vector<export_fact> facts_of(const std::string& text) {
 
 // A generated volume of 100,000 entries on FS1 and the same one on FS2
 // stripped of every trustee, owner and mask: saved with -l and restored, FS2
-// holds what FS1 holds. The collector does not visit hidden and system
-// entries and what lies below them, so their facts are not in the save.
+// holds what FS1 holds, hidden and system entries and what lies below them
+// included.
 TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServer) {
   std::string script = "init --tree ACME\nobject add O=Acme\n";
   for (const char* server : {"FS1", "FS2"})
@@ -260,25 +260,10 @@ TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServe
   ASSERT_EQ(restored.exit_code, 0) << restored.out;
 
   const std::vector<export_fact> source = facts_of(net.nwsim({"export", "FS1"}).out);
-  std::set<std::string> unvisited;
-  for (const export_fact& fact : source)
-    if (fact.kind != 'T' && fact.rest.find_first_of("HS") < 4) unvisited.insert(fact.path);
-  // Whether the collector visits the entry at path: neither it nor a
-  // directory above it is hidden or system.
-  auto visited = [&](const std::string& path) {
-    for (std::size_t end = path.find('\\'); ; end = path.find('\\', end + 1)) {
-      if (unvisited.count(path.substr(0, end)) != 0) return false;
-      if (end == std::string::npos) return true;
-    }
-  };
-  std::size_t compared = 0;
-  for (const export_fact& fact : source)
-    if (visited(fact.path)) ++compared;
-  std::string differences;
-  for (const export_fact& fact : facts_of(net.nwsim({"diff", "FS1", "FS2"}).out))
-    if (visited(fact.path)) differences += fact.path + " " + fact.kind + " " + fact.rest + "\n";
-  EXPECT_EQ(differences, "");
-  EXPECT_GT(compared, 90000u);
+  const run_result diff = net.nwsim({"diff", "FS1", "FS2"});
+  EXPECT_EQ(diff.out, "");
+  EXPECT_EQ(diff.exit_code, 0);
+  EXPECT_GT(source.size(), 100000u);
 }
 
 }  // namespace
