@@ -106,7 +106,10 @@ bool removals_at_stake(const collector_run& run) {
   return run.options.zap_mode && run.counters.assignments_cleared > 0;
 }
 
-void show_write_failure(collector_run& run, output_kind kind, int error_number) {
+// The line of a failed write, on a line of its own: while the walk runs,
+// its progress line may stand without a line end.
+void show_write_failure(collector_run& run, output_kind kind, int error_number, bool walking) {
+  if (walking && run.progress.line_shown) show(run, "\n", 7);
   const std::string_view name = file_name(kind);
   show(run,
        format_text("Error writing [%.*s]: %s.\n", static_cast<int>(name.size()), name.data(),
@@ -133,7 +136,7 @@ void remove_temporary(output_streams& files, output_kind kind) {
 
 // A batch file whose write failed: the run goes on without it.
 void drop_batch_file(collector_run& run, int error_number) {
-  show_write_failure(run, output_kind::batch, error_number);
+  show_write_failure(run, output_kind::batch, error_number, run.item.scan_in_progress);
   run.options.batch_on = false;
   output_streams& files = run.streams;
   files.BatchFile.close();
@@ -249,12 +252,8 @@ void drop_output_files(collector_run& run) {
 void end_on_write_failure(collector_run& run, output_kind kind, int error_number) {
   const bool walking = run.item.scan_in_progress;
   run.item.scan_in_progress = false;  // nobody aborted: no trailers
-  if (walking) {
-    if (!run.options.debug_flag) finish_progress(run);
-    // The progress line stands without a line end.
-    if (run.progress.line_shown) show(run, "\n", 7);
-  }
-  show_write_failure(run, kind, error_number);
+  if (walking && !run.options.debug_flag) finish_progress(run);
+  show_write_failure(run, kind, error_number, walking);
   drop_output_files(run);
   end_run(run, 1);
 }

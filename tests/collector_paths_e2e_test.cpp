@@ -29,7 +29,7 @@ TEST(CollectorPaths, TheWalkEntersADirectoryOnlyWhenItsSearchPathFitsTheClient) 
   const std::string base = deep_base();
   // 251 characters: its search path "...\*.*" has the client's 255.
   const std::string entered = base + "\\ABCDEF";
-  // 252: "...\*.*" would have 256; today's walk lost its contents unsaid.
+  // 252: "...\*.*" would have 256: reported and left out.
   const std::string not_entered = base + "\\ABCDEFG";
   const std::string file_fits = entered + "\\ABC";  // an item path of 255
   ASSERT_EQ(entered.size(), 251u);
