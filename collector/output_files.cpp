@@ -86,8 +86,11 @@ std::string temporary_name(std::string_view name, int attempt) {
 }
 
 // Whether the file's own name can take the finished file: missing, a file
-// that can be written, or anything but a folder that a move replaces.
-bool can_replace(const std::string& name) {
+// that can be written, or anything but a folder that a move replaces. A
+// file that is there gives its permission bits to the one that replaces it
+// (kept is -1 otherwise), as writing it in place would have kept them.
+bool can_replace(const std::string& name, int& kept) {
+  kept = -1;
   struct stat status;
   if (lstat(name.c_str(), &status) != 0) return errno == ENOENT;
   if (S_ISDIR(status.st_mode)) {
@@ -98,6 +101,7 @@ bool can_replace(const std::string& name) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);
+  kept = static_cast<int>(status.st_mode & 0777);
   return true;
 }
 
@@ -188,10 +192,13 @@ bool open_output_file(collector_run& run, output_kind kind, dos_text_file::mode 
   dos_text_file& stream = stream_of(run.streams, kind);
   const std::string name(file_name(kind));
   if (how == dos_text_file::mode::append) return stream.open(name, how);
-  if (!can_replace(name)) return false;
+  int permissions = -1;
+  if (!can_replace(name, permissions)) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporary_name(name, attempt);
     if (stream.open(temporary, dos_text_file::mode::create_new)) {
+      // Where the file system keeps no permissions the file takes its own.
+      if (permissions >= 0) stream.set_permissions(static_cast<unsigned>(permissions));
       temporary_of(run.streams, kind) = std::move(temporary);
       return true;
     }

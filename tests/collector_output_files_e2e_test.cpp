@@ -160,6 +160,27 @@ TEST(CollectorOutputFiles, AnAbortedRunWhoseWriteFailsAtTheEndSaysSoOnALineOfIts
             (std::vector<std::string>{"OWNER.IRM", "QVSAVE.RPT", "TRUSTEE.DAT", "batchjob.bat"}));
 }
 
+TEST(CollectorOutputFiles, ASaveKeepsThePermissionsOfTheFilesItReplaces) {
+  // An administrator keeps the list of every assignment to a few readers.
+  using std::filesystem::perms;
+  const std::map<std::string, perms> kept = {
+      {"TRUSTEE.DAT", perms::owner_read | perms::owner_write},
+      {"OWNER.IRM", perms::owner_read | perms::owner_write | perms::group_read},
+      {"QVSAVE.RPT", perms::owner_read | perms::owner_write | perms::others_read},
+      {"batchjob.bat", perms::owner_all | perms::group_read | perms::group_exec},
+  };
+  collector_fixture net;
+  net.build(one_volume + "object add O=A\nmkdir FS1 SYS:PUBLIC\ngrant FS1 SYS:PUBLIC O=A R\n");
+  put_previous_save(net);
+  for (const auto& [name, bits] : kept) std::filesystem::permissions(net.work_file(name), bits);
+  const testsupport::run_result r = net.qvsave({"-s", "fs1", "-o", "-r", "-f"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const auto& [name, bits] : kept) {
+    EXPECT_NE(net.file(name), previous_save.at(name)) << name;  // replaced
+    EXPECT_EQ(std::filesystem::status(net.work_file(name)).permissions(), bits) << name;
+  }
+}
+
 TEST(CollectorOutputFiles, AReportThatCannotBeOpenedLeavesThePreviousTrusteeFile) {
   collector_fixture net;
   net.build(one_volume + "object add O=A\nmkdir FS1 SYS:PUBLIC\ngrant FS1 SYS:PUBLIC O=A R\n");
