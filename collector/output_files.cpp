@@ -86,8 +86,11 @@ std::string temporary_name(std::string_view name, int attempt) {
 }
 
 // Whether the file's own name can take the finished file: missing, a file
-// that can be written, or anything but a folder that a move replaces.
-bool can_replace(const std::string& name) {
+// that can be written, or anything but a folder that a move replaces. A
+// file that is there gives its permission bits to the one that replaces it
+// (kept is -1 otherwise), as writing it in place would have kept them.
+bool can_replace(const std::string& name, int& kept) {
+  kept = -1;
   struct stat status;
   if (lstat(name.c_str(), &status) != 0) return errno == ENOENT;
   if (S_ISDIR(status.st_mode)) {
@@ -98,6 +101,7 @@ bool can_replace(const std::string& name) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);
+  kept = static_cast<int>(status.st_mode & 0777);
   return true;
 }
 
@@ -106,7 +110,10 @@ bool removals_at_stake(const collector_run& run) {
   return run.options.zap_mode && run.counters.assignments_cleared > 0;
 }
 
-void show_write_failure(collector_run& run, output_kind kind, int error_number) {
+// The line of a failed write, on a line of its own: while the walk runs,
+// its progress line may stand without a line end.
+void show_write_failure(collector_run& run, output_kind kind, int error_number, bool walking) {
+  if (walking && run.progress.line_shown) show(run, "\n", 7);
   const std::string_view name = file_name(kind);
   show(run,
        format_text("Error writing [%.*s]: %s.\n", static_cast<int>(name.size()), name.data(),
@@ -133,7 +140,7 @@ void remove_temporary(output_streams& files, output_kind kind) {
 
 // A batch file whose write failed: the run goes on without it.
 void drop_batch_file(collector_run& run, int error_number) {
-  show_write_failure(run, output_kind::batch, error_number);
+  show_write_failure(run, output_kind::batch, error_number, run.item.scan_in_progress);
   run.options.batch_on = false;
   output_streams& files = run.streams;
   files.BatchFile.close();
@@ -185,10 +192,13 @@ bool open_output_file(collector_run& run, output_kind kind, dos_text_file::mode 
   dos_text_file& stream = stream_of(run.streams, kind);
   const std::string name(file_name(kind));
   if (how == dos_text_file::mode::append) return stream.open(name, how);
-  if (!can_replace(name)) return false;
+  int permissions = -1;
+  if (!can_replace(name, permissions)) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporary_name(name, attempt);
     if (stream.open(temporary, dos_text_file::mode::create_new)) {
+      // Where the file system keeps no permissions the file takes its own.
+      if (permissions >= 0) stream.set_permissions(static_cast<unsigned>(permissions));
       temporary_of(run.streams, kind) = std::move(temporary);
       return true;
     }
@@ -249,12 +259,8 @@ void drop_output_files(collector_run& run) {
 void end_on_write_failure(collector_run& run, output_kind kind, int error_number) {
   const bool walking = run.item.scan_in_progress;
   run.item.scan_in_progress = false;  // nobody aborted: no trailers
-  if (walking) {
-    if (!run.options.debug_flag) finish_progress(run);
-    // The progress line stands without a line end.
-    if (run.progress.line_shown) show(run, "\n", 7);
-  }
-  show_write_failure(run, kind, error_number);
+  if (walking && !run.options.debug_flag) finish_progress(run);
+  show_write_failure(run, kind, error_number, walking);
   drop_output_files(run);
   end_run(run, 1);
 }

@@ -25,7 +25,8 @@ void note_unfinished_files(collector_run& run);
 // Opens one of the run's files: under a temporary name (create) or the file
 // itself (append). False when it cannot be opened, also when a file of its
 // own name could not be replaced at the end (a folder, a file that cannot
-// be written).
+// be written). A temporary file takes the permission bits of the file it
+// will replace.
 bool open_output_file(collector_run& run, output_kind kind, dos_text_file::mode how);
 
 // Between items: a failed write of TRUSTEE.DAT, OWNER.IRM or the report

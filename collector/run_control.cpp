@@ -190,14 +190,16 @@ void end_run(collector_run& run, int exit_code) {
   if (run.item.scan_in_progress) {
     // A write that failed before the abort ends the run as a failure.
     check_output_files(run);
-    run.item.scan_in_progress = false;
     if (!run.options.debug_flag) finish_progress(run);
     output_streams& files = run.streams;
     if (files.TrusteeFile.is_open()) write_data_abort_trailer(files.TrusteeFile);
     if (run.options.report_on && files.ReportFile.is_open()) write_report_abort_trailer(run);
     if (files.OwnerIRMFile.is_open()) write_data_abort_trailer(files.OwnerIRMFile);
     // An aborted save still replaces the previous one, marked as incomplete.
+    // The walk counts as running until then: a write that fails only now
+    // still ends the progress line before it says so.
     move_output_files_into_place(run);
+    run.item.scan_in_progress = false;
     show(run, "\n\nProcess aborted by user. ", 14);
     show(run, "Data may be incomplete.\n\n", 14);
     put_dos_char(7);

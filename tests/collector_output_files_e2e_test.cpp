@@ -7,6 +7,7 @@
 // names what it left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -101,7 +102,8 @@ TEST(CollectorOutputFiles, AFailedWriteOfTheBatchFileDropsItAndTheRunGoesOn) {
   const testsupport::run_result r =
       net.qvsave_with_file_limit(48 * 1024, {"-s", "fs1", "-p", "P", "-l", "-f"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(count_of(r.out, "Error writing [batchjob.bat]: File too large.\n"), 1u) << r.out;
+  // On a line of its own, not behind the progress line.
+  EXPECT_EQ(count_of(r.out, "\nError writing [batchjob.bat]: File too large.\n"), 1u) << r.out;
   EXPECT_NE(r.out.find(" [TRUSTEE.DAT] file generated for trustees data.\n"), std::string::npos);
   // TRUSTEE.DAT is whole; the batch file was not moved into place.
   const std::string trustees = net.file("TRUSTEE.DAT");
@@ -110,6 +112,73 @@ TEST(CollectorOutputFiles, AFailedWriteOfTheBatchFileDropsItAndTheRunGoesOn) {
   EXPECT_EQ(net.file("batchjob.bat"), previous_save.at("batchjob.bat"));
   EXPECT_EQ(net.work_files(),
             (std::vector<std::string>{"OWNER.IRM", "QVSAVE.RPT", "TRUSTEE.DAT", "batchjob.bat"}));
+}
+
+TEST(CollectorOutputFiles, AnAbortedRunWhoseWriteFailsAtTheEndSaysSoOnALineOfItsOwn) {
+  // SYS:P and 1,300 directories below it, without trustees: each one adds
+  // its "Current path" line to the report.
+  std::string script = one_volume + "mkdir FS1 SYS:P\n";
+  char name[16];
+  for (int i = 1; i <= 1300; ++i) {
+    std::snprintf(name, sizeof name, "D%04d", i);
+    script += std::string("mkdir FS1 SYS:P\\") + name + "\n";
+  }
+  collector_fixture net;
+  net.build(script);
+  put_previous_save(net);
+
+  // ESC after n items, n the first count whose report passes the limit:
+  // every block written during the walk still fits, and only the abort
+  // trailer's write, when the file is closed, fails.
+  constexpr std::size_t limit = 48 * 1024;
+  header_options h;
+  h.start_path = "SYS:P";
+  std::string report = report_header(h) + "\n --> Current path is <SYS:P>\n";
+  int items = 1;
+  while (testsupport::crlf(report).size() <= limit) {
+    std::snprintf(name, sizeof name, "D%04d", items);
+    report += std::string("\n --> Current path is <SYS:P\\") + name + ">\n";
+    ++items;
+  }
+  ASSERT_LT(items, 1300);
+  const testsupport::run_result r =
+      net.qvsave_with_file_limit(limit, {"-s", "fs1", "-p", "P", "-r"},
+                                 std::string(static_cast<std::size_t>(items), 'x') + "\x1b");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  // The last progress line shows the items handled whole, then the failure
+  // stands on a line of its own, in place of the abort notice.
+  char progress[64];
+  std::snprintf(progress, sizeof progress, "\rDirectories scanned: %5d     Files scanned:     0 ",
+                items);
+  EXPECT_NE(r.out.find(std::string(progress) + "\nError writing [QVSAVE.RPT]: File too large.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(count_of(r.out, "Error writing"), 1u) << r.out;
+  EXPECT_EQ(r.out.find("aborted"), std::string::npos) << r.out;
+  for (const auto& [file, bytes] : previous_save) EXPECT_EQ(net.file(file), bytes) << file;
+  EXPECT_EQ(net.work_files(),
+            (std::vector<std::string>{"OWNER.IRM", "QVSAVE.RPT", "TRUSTEE.DAT", "batchjob.bat"}));
+}
+
+TEST(CollectorOutputFiles, ASaveKeepsThePermissionsOfTheFilesItReplaces) {
+  // An administrator keeps the list of every assignment to a few readers.
+  using std::filesystem::perms;
+  const std::map<std::string, perms> kept = {
+      {"TRUSTEE.DAT", perms::owner_read | perms::owner_write},
+      {"OWNER.IRM", perms::owner_read | perms::owner_write | perms::group_read},
+      {"QVSAVE.RPT", perms::owner_read | perms::owner_write | perms::others_read},
+      {"batchjob.bat", perms::owner_all | perms::group_read | perms::group_exec},
+  };
+  collector_fixture net;
+  net.build(one_volume + "object add O=A\nmkdir FS1 SYS:PUBLIC\ngrant FS1 SYS:PUBLIC O=A R\n");
+  put_previous_save(net);
+  for (const auto& [name, bits] : kept) std::filesystem::permissions(net.work_file(name), bits);
+  const testsupport::run_result r = net.qvsave({"-s", "fs1", "-o", "-r", "-f"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const auto& [name, bits] : kept) {
+    EXPECT_NE(net.file(name), previous_save.at(name)) << name;  // replaced
+    EXPECT_EQ(std::filesystem::status(net.work_file(name)).permissions(), bits) << name;
+  }
 }
 
 TEST(CollectorOutputFiles, AReportThatCannotBeOpenedLeavesThePreviousTrusteeFile) {

@@ -29,7 +29,7 @@ TEST(CollectorPaths, TheWalkEntersADirectoryOnlyWhenItsSearchPathFitsTheClient) 
   const std::string base = deep_base();
   // 251 characters: its search path "...\*.*" has the client's 255.
   const std::string entered = base + "\\ABCDEF";
-  // 252: "...\*.*" would have 256; today's walk lost its contents unsaid.
+  // 252: "...\*.*" would have 256: reported and left out.
   const std::string not_entered = base + "\\ABCDEFG";
   const std::string file_fits = entered + "\\ABC";  // an item path of 255
   ASSERT_EQ(entered.size(), 251u);
@@ -85,6 +85,42 @@ TEST(CollectorPaths, TheWalkEntersADirectoryOnlyWhenItsSearchPathFitsTheClient) 
                                   "-- 1 directory has trustee assignment.", "1 assignment",
                                   "Total of 1 file scanned.", "-- 1 file has trustee assignment.",
                                   "1 assignment"));
+}
+
+TEST(CollectorPaths, AFileWhoseItemPathWouldPassTheClientIsReportedAndLeftOut) {
+  // In a directory of 251 characters "AB" gives an item path of 254; "a b"
+  // is AB~1 beside it, 256 by its 8.3 name though its long path fits.
+  const std::string dir = deep_base() + "\\ABCDEF";
+  const std::string too_long = dir + "\\AB~1";
+  ASSERT_EQ(too_long.size(), 256u);
+  collector_fixture net;
+  net.build("init\nserver add FS1\nattach FS1\nvolume add FS1 SYS --long\n"
+            "object add O=Acme\nobject add CN=Admin.O=Acme\n"
+            "mkdir FS1 " + dir + " -p\n" +
+            "mkfile FS1 " + dir + "\\AB\n" +
+            "grant FS1 " + dir + "\\AB CN=Admin.O=Acme R\n" +
+            "mkfile FS1 \"" + dir + "\\a b\"\n" +
+            "grant FS1 \"" + dir + "\\a b\" CN=Admin.O=Acme RW\n");
+  const testsupport::run_result r = net.qvsave({"-s", "fs1", "-r"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+
+  const std::string notice = " *** File path too long, not scanned: [" + too_long + "]\n";
+  const std::string rpt = net.file("QVSAVE.RPT");
+  EXPECT_NE(r.out.find(notice), std::string::npos) << r.out;
+  EXPECT_NE(rpt.find(testsupport::crlf(notice)), std::string::npos) << rpt;
+  // Counted as a file scan error; the file beside it is saved.
+  EXPECT_NE(rpt.find(testsupport::crlf(" Total of 2 files scanned.\n"
+                                       "     -- 1 file has trustee assignment.\n"
+                                       "     -- Total of 1 assignment found.\n"
+                                       "     -- 1 error encountered.\n\n")),
+            std::string::npos)
+      << rpt;
+  const std::string trustees = net.file("TRUSTEE.DAT");
+  EXPECT_NE(trustees.find(testsupport::crlf(record("[F]" + dir + "\\AB", "[?]CN=Admin.O=Acme",
+                                                   " R      "))),
+            std::string::npos)
+      << trustees;
+  EXPECT_EQ(trustees.find("AB~"), std::string::npos) << trustees;
 }
 
 TEST(CollectorPaths, ALongFormBeyond511CharactersFallsBackToEightThree) {

@@ -1,5 +1,7 @@
 #include "dos_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 
@@ -27,6 +29,10 @@ bool dos_text_file::open(const std::string& path, mode how) {
   last_was_cr_ = false;
   if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   return file_ != nullptr;
+}
+
+bool dos_text_file::set_permissions(unsigned permissions) {
+  return file_ && fchmod(fileno(file_), static_cast<mode_t>(permissions)) == 0;
 }
 
 void dos_text_file::fail() {

@@ -27,6 +27,9 @@ class dos_text_file {
   // tells why).
   bool open(const std::string& path, mode how);
   bool is_open() const { return file_ != nullptr; }
+  // Gives the open file these permission bits, as chmod does (the umask
+  // does not apply). False when the file system refuses.
+  bool set_permissions(unsigned permissions);
   void close();
 
   // Writes the text with every "\n" as CR LF (an existing "\r\n" is not
@@ -61,6 +64,9 @@ class line_reader {
 
   bool open(const std::string& path);
   bool is_open() const { return file_ != nullptr; }
+  // Gives the open file these permission bits, as chmod does (the umask
+  // does not apply). False when the file system refuses.
+  bool set_permissions(unsigned permissions);
   void close();
 
   struct line {
