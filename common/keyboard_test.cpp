@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -595,6 +597,51 @@ TEST_F(PseudoTerminal, APauseWithOutputElsewhereDoesNotWaitButADecisionDoes) {
   // No prompt: a test run from a shell must not write to its terminal.
   EXPECT_EQ(wait_decision_key(""), 'y');
   keyboard_set_idle_hook(nullptr);
+}
+
+// Reads what the program side wrote to the terminal until it holds the
+// text; false after a generous deadline.
+bool terminal_shows(int master, const std::string& text) {
+  std::string seen;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 50) <= 0) continue;
+    char buffer[256];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// A process without a controlling terminal (started by setsid) whose keys
+// come from a terminal opened for reading only, output to a file: the
+// decision's prompt still reaches the terminal the answer is typed on.
+TEST_F(PseudoTerminal, ADecisionAsksOnTheKeyboardsTerminalWithoutAControllingOne) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int keys = open(ttyname(slave_), O_RDONLY | O_NOCTTY);
+    const int log = open("/dev/null", O_WRONLY);
+    if (keys < 0 || log < 0 || dup2(keys, STDIN_FILENO) < 0 || dup2(log, STDOUT_FILENO) < 0)
+      _exit(1);
+    keyboard_use_stdin();
+    _exit(wait_decision_key("Go on? "));
+  }
+  const bool asked = terminal_shows(master_, "Go on? ");
+  if (asked) {
+    EXPECT_EQ(write(master_, "y", 1), 1);
+  } else {
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 'y');
 }
 
 TEST_F(PseudoTerminal, PollKeyKeepsTypedAheadKeys) {

@@ -268,6 +268,13 @@ void terminal_write(std::string_view bytes) {
 
 void terminal_write_controlling(std::string_view bytes) {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // No controlling terminal (a process started by setsid): the terminal the
+  // keys come from, opened anew, since standard input may be open for
+  // reading only.
+  if (fd < 0 && stdin_is_terminal()) {
+    const char* name = ttyname(STDIN_FILENO);
+    if (name != nullptr) fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
   if (fd >= 0) {
     write_all(fd, bytes.data(), bytes.size());
     close(fd);

@@ -45,9 +45,10 @@ void terminal_raw_input();
 // stdout), retrying on short writes. A suspend never lands inside them.
 void terminal_write(std::string_view bytes);
 
-// Writes bytes to the controlling terminal (else to standard input when it
-// is a terminal open for writing): a prompt the user must see although
-// standard output goes to a file or pipe. Nothing when there is none.
+// Writes bytes to the controlling terminal (without one, to the terminal
+// standard input is, opened for writing): a prompt the user must see
+// although standard output goes to a file or pipe. Nothing when there is
+// none.
 void terminal_write_controlling(std::string_view bytes);
 
 // The bytes written to standard output when the terminal is handed back
