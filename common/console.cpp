@@ -565,6 +565,13 @@ int plain_printf(const char* format, ...) {
   return length;
 }
 
+void plain_error_write(std::string_view text) {
+  console_flush();
+  static const bool terminal = stderr_is_terminal();
+  const std::string shown = terminal ? cp437_to_terminal_text(text) : std::string(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 void put_dos_char(int c) {
   char byte = static_cast<char>(c);
   plain_write(std::string_view(&byte, 1));

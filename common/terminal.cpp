@@ -225,6 +225,10 @@ bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+bool stderr_is_terminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
 void ignore_output_signals() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);

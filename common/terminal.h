@@ -11,6 +11,7 @@
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+bool stderr_is_terminal();
 
 // Installs the signal handling once; every program calls it first thing
 // (the console and the keyboard call it as well before they change the

@@ -213,13 +213,14 @@ const std::string restore_network =
 const std::string one_record =
     "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n";
 
-// QVLOAD run by a shell in the pane, so its standard output can go to a
-// file while the keyboard stays the pane's.
+// A program ($0 of the command, QVLOAD unless named) run by a shell in the
+// pane, so its standard output can go to a file while the keyboard stays the
+// pane's.
 tmux_request qvload_in_pane(const restorer_e2e::network& net, const restorer_e2e::workspace& work,
-                            const std::string& command) {
+                            const std::string& command, const char* program = "QVLOAD") {
   tmux_request request{
       "/bin/sh",
-      {"-c", command, testsupport::program_path("QVLOAD").string()},
+      {"-c", command, testsupport::program_path(program).string()},
       {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", restorer_e2e::fixed_clock}},
       work.path(),
       ""};
@@ -254,6 +255,20 @@ TEST(terminal_tmux, plain_output_on_a_terminal_sends_no_sequence_of_a_name) {
   EXPECT_EQ(red_cells, 0);
   session.send_text("x");
   ASSERT_EQ(session.wait_for_exit(), 0);
+}
+
+// -d on a terminal: the collector's debug line of each directory goes to
+// standard error, shown as plain output is, code page 437 letters as their
+// characters.
+TEST(terminal_tmux, the_collectors_debug_lines_on_a_terminal_show_code_page_437_letters) {
+  SKIP_WITHOUT_TMUX();
+  restorer_e2e::network net(restore_network + "mkdir FS2 SYS:B\xC3\xBCRO\n");
+  restorer_e2e::workspace work;
+  tmux_session session(qvload_in_pane(
+      net, work, "exec \"$0\" -d -s FS2 -v SYS -p 'B\xC3\xBCRO' > /dev/null", "QVSAVE"));
+  ASSERT_EQ(session.wait_for_exit(), 0) << session.screen();
+  EXPECT_EQ(screen_lines(session.screen()).front(), "Current path is <SYS:B\xC3\xBCRO>")
+      << session.screen();
 }
 
 // Standard output to a file, keyboard on the terminal: the last "press a
