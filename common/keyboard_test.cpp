@@ -344,6 +344,47 @@ TEST_F(KeyHandlers, AbortSignalIsDeliveredAsEsc) {
   EXPECT_EQ(handler_calls, 3);
 }
 
+// How a process that takes abort signals ends up after a row of them, all
+// arriving before the abort is taken: alive with the abort asked for (exit
+// 0), or ended by a signal.
+struct abort_row_case {
+  const char* what;
+  std::vector<int> signals;
+  int ended_by;  // 0: still running, the abort pending
+};
+
+TEST(AbortSignals, OnlyTheSameCtrlCOrTermAgainEndsTheProgramBeforeItsAbort) {
+  const abort_row_case cases[] = {
+      // A terminal that hangs up is reported by the kernel and by the shell:
+      // the run must still end at its next record with its trailers.
+      {"a hang-up reported twice", {SIGHUP, SIGHUP}, 0},
+      // A shell that hangs up hangs up its stopped jobs and terminates them.
+      {"a hang-up, then the shell's SIGTERM", {SIGHUP, SIGTERM}, 0},
+      {"Ctrl-C, then SIGTERM", {SIGINT, SIGTERM}, 0},
+      // The user insists: the program ends at once.
+      {"Ctrl-C twice", {SIGINT, SIGINT}, SIGINT},
+      {"SIGTERM twice", {SIGTERM, SIGTERM}, SIGTERM},
+      {"a hang-up, then Ctrl-C twice", {SIGHUP, SIGINT, SIGINT}, SIGINT},
+  };
+  for (const abort_row_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      keyboard_take_abort_signals();
+      for (int signal_number : c.signals) raise(signal_number);
+      _exit(abort_requested() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.ended_by == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.ended_by) << status;
+    }
+  }
+}
+
 TEST_F(Keyboard, AbortEndsABlockedRead) {
   keyboard_take_abort_signals();
   open_pipe_input input;

@@ -44,6 +44,9 @@ bool handlers_installed = false;
 
 void (*volatile abort_hook)() = nullptr;
 volatile sig_atomic_t abort_pending = 0;
+// Which of SIGINT (1) and SIGTERM (2) came since the pending abort was
+// asked for: the same one again means the user insists.
+volatile sig_atomic_t abort_signals_seen = 0;
 
 // Writes all bytes to a descriptor, retrying on short writes and EINTR.
 // Gives up silently on other errors (a hung-up terminal, a closed pipe).
@@ -154,14 +157,26 @@ void on_fatal_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// Asks for the abort, taken at the next item, record or key wait so the
+// run writes its trailers. While it is pending, a second Ctrl-C or SIGTERM
+// (the same one again: the user insists) ends the program at once. A
+// hang-up never does, nor a signal of the other kind: a terminal that hangs
+// up is reported by the kernel and by the shell, and a shell that hangs up
+// terminates its stopped jobs as well, all before the abort is taken.
 void on_abort_signal(int signal_number) {
   int saved_errno = errno;
   void (*hook)() = abort_hook;
-  if (hook != nullptr && !abort_pending) {
-    abort_pending = 1;
-    hook();
-  } else {
+  const sig_atomic_t kind = signal_number == SIGINT ? 1 : signal_number == SIGTERM ? 2 : 0;
+  if (hook == nullptr) {
     restore_and_die(signal_number);
+  } else if (!abort_pending) {
+    abort_pending = 1;
+    abort_signals_seen = kind;
+    hook();
+  } else if (kind != 0 && (abort_signals_seen & kind) != 0) {
+    restore_and_die(signal_number);
+  } else {
+    abort_signals_seen = abort_signals_seen | kind;
   }
   errno = saved_errno;
 }

@@ -19,9 +19,11 @@ bool stderr_is_terminal();
 //   - SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or past a
 //     file-size limit fails with an error the program sees instead of
 //     ending it;
-//   - SIGINT, SIGTERM and SIGHUP call the abort hook when one is set (a
-//     second one while the first is still pending restores and dies),
-//     otherwise restore the terminal and end the process by the signal;
+//   - SIGINT, SIGTERM and SIGHUP call the abort hook when one is set (the
+//     same SIGINT or SIGTERM again while the abort is still pending
+//     restores and dies; a hang-up, reported by the kernel and the shell
+//     alike, never does), otherwise restore the terminal and end the
+//     process by the signal;
 //   - every other catchable signal whose default ends the process restores
 //     the terminal and then ends the process as that signal would;
 //   - SIGTSTP (Ctrl-Z) hands the terminal back (input mode and the restore

@@ -271,6 +271,31 @@ TEST(terminal_tmux, the_collectors_debug_lines_on_a_terminal_show_code_page_437_
       << session.screen();
 }
 
+// A shell that hangs up hangs up its stopped jobs and terminates them, then
+// lets them go on (SIGHUP, SIGTERM, SIGCONT): a restore stopped at its page
+// prompt ends as an abort does, exit 1 with the report's abort notice, and
+// is not cut short by the second signal.
+TEST(terminal_tmux, a_stopped_restore_that_is_hung_up_ends_with_its_abort_notice) {
+  SKIP_WITHOUT_TMUX();
+  restorer_e2e::network net(restore_network);
+  restorer_e2e::workspace work;
+  std::string records;
+  for (int i = 0; i < 30; ++i) records += one_record;
+  work.write("TRUSTEE.DAT", records);
+  // The shell's process id is the program's once it has run exec.
+  tmux_session session(qvload_in_pane(net, work, "echo $$ > pid.txt; exec \"$0\" -s FS2 -r"));
+  ASSERT_TRUE(session.wait_for_text("Press any key to continue")) << session.screen();
+  const pid_t pid = static_cast<pid_t>(std::stol(work.read("pid.txt")));
+  ASSERT_GT(pid, 0);
+  for (int signal_number : {SIGSTOP, SIGHUP, SIGTERM, SIGCONT}) kill(pid, signal_number);
+  ASSERT_EQ(session.wait_for_exit(), 1) << session.screen();
+  const std::string report = work.read("QVLOAD.RPT");
+  const std::string end = testsupport::crlf(restorer_e2e::report_abort_notice);
+  ASSERT_GE(report.size(), end.size());
+  EXPECT_EQ(testsupport::visible(report.substr(report.size() - end.size())),
+            testsupport::visible(end));
+}
+
 // Standard output to a file, keyboard on the terminal: the last "press a
 // key" pauses for nobody and does not wait.
 TEST(terminal_tmux, output_to_a_file_does_not_wait_for_the_keyboard_at_a_pause) {
