@@ -135,8 +135,9 @@ void settle_deferred();
 void draw() {
   settle_deferred();
   // While the terminal is handed back after a suspend it is the shell's:
-  // the model waits, and is drawn whole when the terminal is taken again.
-  if (!simulated_screen && terminal_handed_back()) return;
+  // the model waits, and is drawn whole when the terminal is taken again
+  // (also here, once the process is found in the foreground again).
+  if (!simulated_screen && !terminal_take_back_in_foreground(false)) return;
   last_draw_ms = now_ms();
   model_changed = false;
   if (simulated_screen && drawing_sink == nullptr) {

@@ -339,6 +339,16 @@ bool terminal_take_redraw() {
   return true;
 }
 
+bool terminal_take_back_in_foreground(bool wait) {
+  if (!handed_back) return true;
+  // A process group that is not stopped by this (an orphaned one) stays in
+  // the background and is asked again at its next wait.
+  if (wait && !in_foreground()) kill(0, SIGTTIN);
+  job_signals_blocked blocked;
+  take_back();
+  return !handed_back;
+}
+
 void terminal_install_signal_handlers() {
   if (handlers_installed) return;
   handlers_installed = true;

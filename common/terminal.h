@@ -72,6 +72,16 @@ bool terminal_handed_back();
 bool terminal_redraw_wanted();
 bool terminal_take_redraw();
 
+// Takes the terminal again after a suspend once the process runs in the
+// foreground, as the continue does: a shell's fg of a job that went on in
+// the background (bg) brings it there without one. With wait (a wait for a
+// key, which needs the terminal), a process still in the background first
+// stops, as a read of its terminal would stop it, until the shell brings it
+// to the foreground. True when the terminal is the program's (also when it
+// was never handed back); false while it is handed back, when the terminal
+// must be neither read nor drawn on.
+bool terminal_take_back_in_foreground(bool wait);
+
 // Called from the signal handler for SIGINT, SIGTERM and SIGHUP; must be
 // async-signal-safe (set a flag). Null removes it.
 void terminal_set_abort_hook(void (*hook)());

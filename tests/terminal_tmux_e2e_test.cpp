@@ -119,6 +119,44 @@ TEST(terminal_tmux, ctrl_z_and_fg_at_the_masked_prompt_never_show_the_password) 
             modes_of(read_file(session.directory() / "before.txt")));
 }
 
+// Ctrl-Z, then bg, then fg, typed to an interactive shell: the job went on
+// in the background, so fg brings it back without a continue signal. It
+// must still take the terminal again before anything typed can be echoed.
+TEST(terminal_tmux, bg_then_fg_at_the_masked_prompt_never_shows_the_password) {
+  SKIP_WITHOUT_TMUX();
+  // An interactive shell with job control that keeps no history.
+  tmux_request request{
+      "/bin/bash", {"--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"HISTFILE", ""}}, {}, ""};
+  tmux_session session(request);
+  ASSERT_TRUE(session.wait_for_text("$"));
+  session.send_text(testsupport::program_path("Zovivez").string());
+  session.send_key("Enter");
+  ASSERT_TRUE(session.wait_for_text("UserPassword:"));
+  session.send_text("ab");
+  ASSERT_TRUE(session.wait_for_text("UserPassword: **"));
+  session.send_key("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.screen();
+  session.send_text("bg");
+  session.send_key("Enter");
+  ASSERT_TRUE(session.wait_for_text("Zovivez &")) << session.screen();
+  session.send_text("fg");
+  session.send_key("Enter");
+  const auto redrawn = pane({"", banner_first, banner_second, "UserPassword: **"});
+  EXPECT_TRUE(eventually([&] { return screen_lines(session.screen()) == redrawn; }))
+      << session.screen();
+  EXPECT_TRUE(eventually([&] { return raw_without_echo(pane_modes(session)); }))
+      << pane_modes(session);
+  session.send_text("cd");
+  EXPECT_TRUE(session.wait_for_text("UserPassword: ****")) << session.screen();
+  EXPECT_EQ(session.screen().find("cd"), std::string::npos) << session.screen();
+  session.send_key("Enter");
+  EXPECT_TRUE(session.wait_for_text("Zovivezed UserPassword is: [616263642020202020202020]"))
+      << session.screen();
+  session.send_text("exit");
+  session.send_key("Enter");
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
 // A window change draws the whole screen again: whatever else wrote to the
 // terminal meanwhile is gone.
 TEST(terminal_tmux, a_window_change_redraws_the_whole_screen) {
