@@ -1,7 +1,6 @@
 #include "trustee_scan.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "batch_file.h"
@@ -239,11 +238,7 @@ void scan_trustees(collector_run& run) {
   if (directory && !state.item_path.empty()) state.item_path.pop_back();
   const std::string& pathname = item_pathname(run);
   if (directory) {
-    if (o.debug_flag) {
-      // Standard output first, so a log of both streams keeps the order.
-      console_flush();
-      std::fprintf(stderr, "Current path is <%s>\n", pathname.c_str());
-    }
+    if (o.debug_flag) plain_error_write("Current path is <" + pathname + ">\n");
     if (o.report_on && !o.search_mode) {
       std::string text = "\n --> Current path is <";
       text += pathname;

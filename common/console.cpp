@@ -135,8 +135,9 @@ void settle_deferred();
 void draw() {
   settle_deferred();
   // While the terminal is handed back after a suspend it is the shell's:
-  // the model waits, and is drawn whole when the terminal is taken again.
-  if (!simulated_screen && terminal_handed_back()) return;
+  // the model waits, and is drawn whole when the terminal is taken again
+  // (also here, once the process is found in the foreground again).
+  if (!simulated_screen && !terminal_take_back_in_foreground(false)) return;
   last_draw_ms = now_ms();
   model_changed = false;
   if (simulated_screen && drawing_sink == nullptr) {
@@ -563,6 +564,13 @@ int plain_printf(const char* format, ...) {
   }
   va_end(arguments);
   return length;
+}
+
+void plain_error_write(std::string_view text) {
+  console_flush();
+  static const bool terminal = stderr_is_terminal();
+  const std::string shown = terminal ? cp437_to_terminal_text(text) : std::string(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 void put_dos_char(int c) {

@@ -81,9 +81,17 @@ void clear_screen();
 // Plain standard output (the programs' printf lines, the input fields'
 // echo). On the screen it goes onto the model at the real cursor and keeps
 // the attributes of the cells it covers; otherwise the bytes go to standard
-// output unchanged.
+// output, shown as their characters and glyphs on a terminal and unchanged
+// to a file or pipe.
 void plain_write(std::string_view text);
 int plain_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a plain line to standard error (the collector's debug line of each
+// directory), after everything pending on standard output, so a log of
+// both streams keeps the order. On a terminal the code page 437 bytes are
+// shown as their characters and control bytes as their glyphs, as plain
+// output is; to a file or pipe the bytes go unchanged.
+void plain_error_write(std::string_view text);
 
 // Writes one character through plain standard output (7 sounds the bell on
 // the screen and writes nothing in plain mode).

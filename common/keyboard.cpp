@@ -42,6 +42,11 @@ constexpr int milliseconds_per_tick = 55;
 constexpr long look_interval_ms = 1;
 constexpr int looks_per_interval = 4;
 
+// While the terminal is handed back after a suspend and the process runs in
+// the background, a wait looks this often whether it is in the foreground
+// again.
+constexpr int background_look_ms = 100;
+
 enum class source_kind { unknown, script, piped, terminal };
 
 struct handler_entry {
@@ -94,6 +99,13 @@ void choose_source() {
 // between the caller's check and the wait still ends the wait: the signals
 // are blocked up to the moment the wait unblocks them atomically.
 void wait_for_input(int timeout_ms) {
+  // Handed back after a suspend, the process is still in the background: a
+  // terminal it reads keys from is not its to watch, and it looks again for
+  // the foreground now and then.
+  const bool handed_back = terminal_handed_back();
+  if (handed_back && (timeout_ms < 0 || timeout_ms > background_look_ms))
+    timeout_ms = background_look_ms;
+  const bool watch_input = !handed_back || state.source != source_kind::terminal;
   sigset_t blocked;
   sigset_t previous;
   sigemptyset(&blocked);
@@ -103,7 +115,7 @@ void wait_for_input(int timeout_ms) {
   if (!abort_pending && !console_redraw_wanted()) {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-    ppoll(&fd, 1, timeout_ms < 0 ? nullptr : &limit, &previous);
+    ppoll(&fd, watch_input ? 1 : 0, timeout_ms < 0 ? nullptr : &limit, &previous);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -210,8 +222,11 @@ bool poll_may_look() {
 }
 
 // Reads and decodes what the terminal sent, unless decoded keys still wait.
+// Nothing is read while the terminal is handed back after a suspend: in the
+// background a read would stop the process and, continued, wait for a key.
 void refill_terminal_keys() {
   if (!state.terminal_keys.empty()) return;
+  if (!terminal_take_back_in_foreground(false)) return;
   if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
   decode_terminal_tail();
 }
@@ -272,6 +287,10 @@ uint16_t next_key(bool take_abort, uint16_t end_key = key_enter) {
     }
     uint16_t key;
     if (take_key_now(key, end_key)) return key;
+    // A wait for a key needs the terminal: handed back after a suspend and
+    // still in the background, the program stops until it is brought to
+    // the foreground, as a read of its terminal would stop it.
+    if (state.source == source_kind::terminal) terminal_take_back_in_foreground(true);
     if (!flushed || console_redraw_wanted()) {
       console_flush();
       if (idle_hook && !flushed) idle_hook();
@@ -286,6 +305,7 @@ uint16_t next_key(bool take_abort, uint16_t end_key = key_enter) {
 void discard_typed_ahead() {
   choose_source();
   if (state.source != source_kind::terminal) return;
+  if (!terminal_take_back_in_foreground(false)) return;
   std::string dropped;
   while (read_available(dropped)) dropped.clear();
   state.terminal_keys.clear();

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -342,6 +344,47 @@ TEST_F(KeyHandlers, AbortSignalIsDeliveredAsEsc) {
   EXPECT_EQ(handler_calls, 3);
 }
 
+// How a process that takes abort signals ends up after a row of them, all
+// arriving before the abort is taken: alive with the abort asked for (exit
+// 0), or ended by a signal.
+struct abort_row_case {
+  const char* what;
+  std::vector<int> signals;
+  int ended_by;  // 0: still running, the abort pending
+};
+
+TEST(AbortSignals, OnlyTheSameCtrlCOrTermAgainEndsTheProgramBeforeItsAbort) {
+  const abort_row_case cases[] = {
+      // A terminal that hangs up is reported by the kernel and by the shell:
+      // the run must still end at its next record with its trailers.
+      {"a hang-up reported twice", {SIGHUP, SIGHUP}, 0},
+      // A shell that hangs up hangs up its stopped jobs and terminates them.
+      {"a hang-up, then the shell's SIGTERM", {SIGHUP, SIGTERM}, 0},
+      {"Ctrl-C, then SIGTERM", {SIGINT, SIGTERM}, 0},
+      // The user insists: the program ends at once.
+      {"Ctrl-C twice", {SIGINT, SIGINT}, SIGINT},
+      {"SIGTERM twice", {SIGTERM, SIGTERM}, SIGTERM},
+      {"a hang-up, then Ctrl-C twice", {SIGHUP, SIGINT, SIGINT}, SIGINT},
+  };
+  for (const abort_row_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      keyboard_take_abort_signals();
+      for (int signal_number : c.signals) raise(signal_number);
+      _exit(abort_requested() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.ended_by == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.ended_by) << status;
+    }
+  }
+}
+
 TEST_F(Keyboard, AbortEndsABlockedRead) {
   keyboard_take_abort_signals();
   open_pipe_input input;
@@ -595,6 +638,51 @@ TEST_F(PseudoTerminal, APauseWithOutputElsewhereDoesNotWaitButADecisionDoes) {
   // No prompt: a test run from a shell must not write to its terminal.
   EXPECT_EQ(wait_decision_key(""), 'y');
   keyboard_set_idle_hook(nullptr);
+}
+
+// Reads what the program side wrote to the terminal until it holds the
+// text; false after a generous deadline.
+bool terminal_shows(int master, const std::string& text) {
+  std::string seen;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 50) <= 0) continue;
+    char buffer[256];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// A process without a controlling terminal (started by setsid) whose keys
+// come from a terminal opened for reading only, output to a file: the
+// decision's prompt still reaches the terminal the answer is typed on.
+TEST_F(PseudoTerminal, ADecisionAsksOnTheKeyboardsTerminalWithoutAControllingOne) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int keys = open(ttyname(slave_), O_RDONLY | O_NOCTTY);
+    const int log = open("/dev/null", O_WRONLY);
+    if (keys < 0 || log < 0 || dup2(keys, STDIN_FILENO) < 0 || dup2(log, STDOUT_FILENO) < 0)
+      _exit(1);
+    keyboard_use_stdin();
+    _exit(wait_decision_key("Go on? "));
+  }
+  const bool asked = terminal_shows(master_, "Go on? ");
+  if (asked) {
+    EXPECT_EQ(write(master_, "y", 1), 1);
+  } else {
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 'y');
 }
 
 TEST_F(PseudoTerminal, PollKeyKeepsTypedAheadKeys) {

@@ -44,6 +44,9 @@ bool handlers_installed = false;
 
 void (*volatile abort_hook)() = nullptr;
 volatile sig_atomic_t abort_pending = 0;
+// Which of SIGINT (1) and SIGTERM (2) came since the pending abort was
+// asked for: the same one again means the user insists.
+volatile sig_atomic_t abort_signals_seen = 0;
 
 // Writes all bytes to a descriptor, retrying on short writes and EINTR.
 // Gives up silently on other errors (a hung-up terminal, a closed pipe).
@@ -154,14 +157,26 @@ void on_fatal_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// Asks for the abort, taken at the next item, record or key wait so the
+// run writes its trailers. While it is pending, a second Ctrl-C or SIGTERM
+// (the same one again: the user insists) ends the program at once. A
+// hang-up never does, nor a signal of the other kind: a terminal that hangs
+// up is reported by the kernel and by the shell, and a shell that hangs up
+// terminates its stopped jobs as well, all before the abort is taken.
 void on_abort_signal(int signal_number) {
   int saved_errno = errno;
   void (*hook)() = abort_hook;
-  if (hook != nullptr && !abort_pending) {
-    abort_pending = 1;
-    hook();
-  } else {
+  const sig_atomic_t kind = signal_number == SIGINT ? 1 : signal_number == SIGTERM ? 2 : 0;
+  if (hook == nullptr) {
     restore_and_die(signal_number);
+  } else if (!abort_pending) {
+    abort_pending = 1;
+    abort_signals_seen = kind;
+    hook();
+  } else if (kind != 0 && (abort_signals_seen & kind) != 0) {
+    restore_and_die(signal_number);
+  } else {
+    abort_signals_seen = abort_signals_seen | kind;
   }
   errno = saved_errno;
 }
@@ -225,6 +240,10 @@ bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+bool stderr_is_terminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
 void ignore_output_signals() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -268,6 +287,13 @@ void terminal_write(std::string_view bytes) {
 
 void terminal_write_controlling(std::string_view bytes) {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // No controlling terminal (a process started by setsid): the terminal the
+  // keys come from, opened anew, since standard input may be open for
+  // reading only.
+  if (fd < 0 && stdin_is_terminal()) {
+    const char* name = ttyname(STDIN_FILENO);
+    if (name != nullptr) fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
   if (fd >= 0) {
     write_all(fd, bytes.data(), bytes.size());
     close(fd);
@@ -311,6 +337,16 @@ bool terminal_take_redraw() {
   if (!redraw_wanted) return false;
   redraw_wanted = 0;
   return true;
+}
+
+bool terminal_take_back_in_foreground(bool wait) {
+  if (!handed_back) return true;
+  // A process group that is not stopped by this (an orphaned one) stays in
+  // the background and is asked again at its next wait.
+  if (wait && !in_foreground()) kill(0, SIGTTIN);
+  job_signals_blocked blocked;
+  take_back();
+  return !handed_back;
 }
 
 void terminal_install_signal_handlers() {

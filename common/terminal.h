@@ -11,6 +11,7 @@
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+bool stderr_is_terminal();
 
 // Installs the signal handling once; every program calls it first thing
 // (the console and the keyboard call it as well before they change the
@@ -18,9 +19,11 @@ bool stdout_is_terminal();
 //   - SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or past a
 //     file-size limit fails with an error the program sees instead of
 //     ending it;
-//   - SIGINT, SIGTERM and SIGHUP call the abort hook when one is set (a
-//     second one while the first is still pending restores and dies),
-//     otherwise restore the terminal and end the process by the signal;
+//   - SIGINT, SIGTERM and SIGHUP call the abort hook when one is set (the
+//     same SIGINT or SIGTERM again while the abort is still pending
+//     restores and dies; a hang-up, reported by the kernel and the shell
+//     alike, never does), otherwise restore the terminal and end the
+//     process by the signal;
 //   - every other catchable signal whose default ends the process restores
 //     the terminal and then ends the process as that signal would;
 //   - SIGTSTP (Ctrl-Z) hands the terminal back (input mode and the restore
@@ -45,9 +48,10 @@ void terminal_raw_input();
 // stdout), retrying on short writes. A suspend never lands inside them.
 void terminal_write(std::string_view bytes);
 
-// Writes bytes to the controlling terminal (else to standard input when it
-// is a terminal open for writing): a prompt the user must see although
-// standard output goes to a file or pipe. Nothing when there is none.
+// Writes bytes to the controlling terminal (without one, to the terminal
+// standard input is, opened for writing): a prompt the user must see
+// although standard output goes to a file or pipe. Nothing when there is
+// none.
 void terminal_write_controlling(std::string_view bytes);
 
 // The bytes written to standard output when the terminal is handed back
@@ -67,6 +71,16 @@ bool terminal_handed_back();
 // and clears the request.
 bool terminal_redraw_wanted();
 bool terminal_take_redraw();
+
+// Takes the terminal again after a suspend once the process runs in the
+// foreground, as the continue does: a shell's fg of a job that went on in
+// the background (bg) brings it there without one. With wait (a wait for a
+// key, which needs the terminal), a process still in the background first
+// stops, as a read of its terminal would stop it, until the shell brings it
+// to the foreground. True when the terminal is the program's (also when it
+// was never handed back); false while it is handed back, when the terminal
+// must be neither read nor drawn on.
+bool terminal_take_back_in_foreground(bool wait);
 
 // Called from the signal handler for SIGINT, SIGTERM and SIGHUP; must be
 // async-signal-safe (set a flag). Null removes it.

@@ -103,6 +103,12 @@ int show_zovivezed(zovivez_run& run) {
       show(run, "\nUserPassword cannot be zovivezed: a '!' would be read back as a blank.\n",
            refusal_colour);
       return 1;
+    case scramble_status::control_character:
+      show(run,
+           "\nUserPassword cannot be zovivezed: a tab or other control character would be read "
+           "back as a blank.\n",
+           refusal_colour);
+      return 1;
     case scramble_status::too_long:
     case scramble_status::not_hex:
       show(run,
@@ -132,6 +138,7 @@ int show_decrypted(zovivez_run& run) {
     case scramble_status::too_long:
     case scramble_status::unreadable:
     case scramble_status::exclamation:
+    case scramble_status::control_character:
       break;
   }
   show(run,

@@ -16,6 +16,19 @@ int hex_digit_value(char c) {
   return -1;
 }
 
+// Why the way back would not give back the password whose scrambled text
+// this is. It trims the text and pads it with blanks to whole rows: when the
+// trim leaves fewer rows than the grid has, every character comes back in
+// another place; otherwise only the whitespace trimmed off changes, a tab or
+// another control character there becoming a blank.
+scramble_status why_not_read_back(std::string scrambled, std::size_t password_length) {
+  const std::size_t c = static_cast<std::size_t>(scramble_columns);
+  const std::size_t rows = (password_length + c - 1) / c;
+  trim_right(scrambled);
+  const std::size_t rows_back = (scrambled.size() + c - 1) / c;
+  return rows_back < rows ? scramble_status::unreadable : scramble_status::control_character;
+}
+
 }  // namespace
 
 scramble_status scramble_text(std::string_view password, std::string& scrambled, int columns) {
@@ -90,11 +103,11 @@ scramble_status zovivez_password(std::string_view password, std::string& hex) {
   if (password.find('!') != std::string_view::npos) return scramble_status::exclamation;
   std::string text = hex_form(scrambled);
 
-  // The way back must give the password itself; without a '!' only a run
-  // of blanks at the end of the grid can make it read another one.
+  // The way back must give the password itself; without a '!' only the
+  // whitespace at the end of the grid can make it read another one.
   std::string recovered;
   if (recover_password(text, recovered) != scramble_status::done || recovered != password)
-    return scramble_status::unreadable;
+    return why_not_read_back(scrambled, password.size());
   hex = std::move(text);
   return scramble_status::done;
 }

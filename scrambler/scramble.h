@@ -41,11 +41,13 @@ constexpr std::size_t longest_password = scramble_text_limit - scramble_columns;
 
 enum class scramble_status {
   done,
-  too_long,     // the result would not fit the scramble buffer; output left empty
-  not_hex,      // a character of the hexadecimal text is not a hexadecimal digit
-  unreadable,   // the scrambled text would be read back as another password:
-                // a run of inner blanks would come back in another order
-  exclamation,  // the password holds a '!', which would be read back as a blank
+  too_long,           // the result would not fit the scramble buffer; output left empty
+  not_hex,            // a character of the hexadecimal text is not a hexadecimal digit
+  unreadable,         // the scrambled text would be read back as another password:
+                      // a run of inner blanks would come back in another order
+  exclamation,        // the password holds a '!', which would be read back as a blank
+  control_character,  // a tab or another control character among the last
+                      // cells of the grid would be read back as a blank
 };
 
 // Transposes a password of n characters into its scrambled text of n + columns
@@ -79,14 +81,17 @@ scramble_status decode_hex(std::string_view hex, std::string& bytes);
 
 // The whole way from a trimmed, non-blank password to the hexadecimal text
 // to be copied into the configuration file. Returns done, too_long,
-// exclamation or unreadable (then hex is empty): every password the way back
-// would not give back is refused rather than written where the modules
-// would read a different one. Exclamation: the scrambling blanks every '!',
-// so the way back reads a blank there (or nothing, at the end). Unreadable:
-// the way back trims the scrambled text before it works out the rows, so a
-// password whose grid ends in a run of at least scramble_columns blanks
-// (inner blanks that fall into its last columns) would be read back in
-// another order.
+// exclamation, unreadable or control_character (then hex is empty): every
+// password the way back would not give back is refused rather than written
+// where the modules would read a different one. Exclamation: the scrambling
+// blanks every '!', so the way back reads a blank there (or nothing, at the
+// end). The way back also trims the scrambled text before it works out the
+// rows and pads it again with blanks, so whitespace among the last cells of
+// the grid is lost. Unreadable: the grid ends in a run of at least
+// scramble_columns such cells (inner blanks that fall into its last
+// columns), so the way back counts fewer rows and reads the password in
+// another order. Control_character: the rows stay, but a tab or another
+// control character among those cells comes back as a blank.
 scramble_status zovivez_password(std::string_view password, std::string& hex);
 
 // The whole way back from a trimmed hexadecimal text to the password:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+
+#include "text.h"
 
 namespace {
 
@@ -188,6 +191,88 @@ TEST(recover_password, gives_back_what_was_zovivezed) {
     EXPECT_EQ(recover_password(hex, recovered), scramble_status::done) << test.password;
     EXPECT_EQ(recovered, test.recovered) << test.password;
   }
+}
+
+// Many random passwords, trimmed as the program trims them, over blanks,
+// tabs and line ends, '!', letters and code page 437 bytes: every password
+// accepted is read back as it is, every refusal is for a password the way
+// back would not give back, and its status names the cause really there.
+TEST(zovivez_password, accepts_exactly_what_reads_back_and_names_why_not) {
+  const std::string alphabet = std::string("ab  \t\n\r\v\f!xyz") + "\x81\xA0\xFF";
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  std::map<scramble_status, int> statuses;
+  for (int i = 0; i < 20000; ++i) {
+    std::string password;
+    const unsigned length = 1 + next(i % 10 == 0 ? 250 : 30);
+    for (unsigned j = 0; j < length; ++j) password += alphabet[next(alphabet.size())];
+    trim_left(trim_right(password));
+    if (password.empty()) continue;
+    SCOPED_TRACE(hex_form(password));
+
+    std::string hex;
+    const scramble_status status = zovivez_password(password, hex);
+    ++statuses[status];
+    // What the way back makes of the scrambled text, whatever the status.
+    std::string scrambled;
+    std::string recovered;
+    if (scramble_text(password, scrambled) == scramble_status::done) {
+      ASSERT_EQ(recover_password(hex_form(scrambled), recovered), scramble_status::done);
+    }
+    const bool has_exclamation = password.find('!') != std::string::npos;
+    switch (status) {
+      case scramble_status::done: {
+        std::string shown;
+        ASSERT_EQ(recover_password(hex, shown), scramble_status::done);
+        EXPECT_EQ(shown, password);
+        break;
+      }
+      case scramble_status::too_long:
+        EXPECT_GT(password.size(), longest_password);
+        break;
+      case scramble_status::exclamation:
+        EXPECT_TRUE(has_exclamation);
+        break;
+      case scramble_status::unreadable: {
+        // Characters come back in other places.
+        EXPECT_FALSE(has_exclamation);
+        bool moved = recovered.size() != password.size();
+        for (std::size_t k = 0; !moved && k < password.size(); ++k)
+          moved = recovered[k] != password[k] && recovered[k] != ' ';
+        EXPECT_TRUE(moved) << hex_form(recovered);
+        break;
+      }
+      case scramble_status::control_character: {
+        // Everything in place, but a tab or another control character is
+        // read back as a blank.
+        EXPECT_FALSE(has_exclamation);
+        ASSERT_EQ(recovered.size(), password.size());
+        EXPECT_NE(recovered, password);
+        for (std::size_t k = 0; k < password.size(); ++k) {
+          if (recovered[k] == password[k]) continue;
+          EXPECT_EQ(recovered[k], ' ') << k;
+          EXPECT_TRUE(password[k] >= '\t' && password[k] <= '\r') << k;
+        }
+        break;
+      }
+      case scramble_status::not_hex:
+        ADD_FAILURE() << "not_hex for a password";
+        break;
+    }
+    // Without a '!' a password that fits is refused exactly when the way
+    // back would not give it back.
+    if (!has_exclamation && status != scramble_status::too_long) {
+      EXPECT_EQ(status == scramble_status::done, recovered == password);
+    }
+  }
+  // The alphabet reaches every cause.
+  EXPECT_GT(statuses[scramble_status::done], 0);
+  EXPECT_GT(statuses[scramble_status::unreadable], 0);
+  EXPECT_GT(statuses[scramble_status::control_character], 0);
+  EXPECT_GT(statuses[scramble_status::exclamation], 0);
 }
 
 TEST(recover_password, trims_the_scrambled_text_and_the_result) {

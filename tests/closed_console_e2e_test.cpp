@@ -67,6 +67,39 @@ TEST(ClosedConsole, ARestoreGoesOnToItsEndWithTheReportWhole) {
   EXPECT_NE(net.show("FS2").find("-R----F- CN=Admin.OU=IT.O=Acme"), std::string::npos);
 }
 
+// A save with -d writes a line per record to the console: head is gone long
+// before the walk ends, and the save still puts its three files in place,
+// each with its totals and ending as a complete run ends it.
+TEST(ClosedConsole, ASaveGoesOnToItsEndWithItsFilesWhole) {
+  network net(base_network + "generate FS2 SYS --dirs 20 --files 100\n");
+  workspace work;
+
+  const run_result result = run_into_head(
+      "QVSAVE", net, work, {"-s", "FS2", "-v", "SYS", "-p", "\\", "-o", "-i", "-r", "-d"});
+
+  EXPECT_EQ(result.exit_code, 0) << "signal " << result.signal;
+  struct file_case {
+    const char* name;
+    std::string totals;
+    std::string end;
+  };
+  const file_case files[] = {
+      {"TRUSTEE.DAT", "\n# Total of 2000 files scanned.\n", " assignments found.\n\n"},
+      {"OWNER.IRM", "# Total of 2000 files scanned.\n",
+       "\n#                            *** End of Report ***\n"},
+      {"QVSAVE.RPT", " Total of 2000 files scanned.\n", report_end},
+  };
+  for (const file_case& file : files) {
+    SCOPED_TRACE(file.name);
+    ASSERT_TRUE(work.exists(file.name));
+    const std::string text = work.read(file.name);
+    EXPECT_NE(text.find(crlf(file.totals)), std::string::npos);
+    const std::string end = crlf(file.end);
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(visible(text.substr(text.size() - end.size())), visible(end));
+  }
+}
+
 TEST(ClosedConsole, NwsimSaysItsListingIsCutInsteadOfDyingSilently) {
   network net(base_network + "generate FS2 SYS --dirs 50 --files 2000\n");
   workspace work;

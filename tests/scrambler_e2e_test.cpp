@@ -195,6 +195,16 @@ TEST(zovivez, refuses_texts_it_cannot_handle) {
        banner +
            "\nUserPassword cannot be zovivezed: its run of inner blanks would not be read back "
            "in place.\n"},
+      // "abcdefg", a tab, "ij": the tab ends the first row, in the last
+      // column, whose second row is empty; the way back trims both away and
+      // pads the rows with blanks again.
+      {"a tab among the last cells of the grid",
+       {"-p", "abcdefg\tij"},
+       {},
+       1,
+       banner +
+           "\nUserPassword cannot be zovivezed: a tab or other control character would be read "
+           "back as a blank.\n"},
       {"a last '!', which -r would read back as nothing",
        {"-p", "Hunter2!"},
        {},

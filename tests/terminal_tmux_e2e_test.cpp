@@ -119,6 +119,44 @@ TEST(terminal_tmux, ctrl_z_and_fg_at_the_masked_prompt_never_show_the_password) 
             modes_of(read_file(session.directory() / "before.txt")));
 }
 
+// Ctrl-Z, then bg, then fg, typed to an interactive shell: the job went on
+// in the background, so fg brings it back without a continue signal. It
+// must still take the terminal again before anything typed can be echoed.
+TEST(terminal_tmux, bg_then_fg_at_the_masked_prompt_never_shows_the_password) {
+  SKIP_WITHOUT_TMUX();
+  // An interactive shell with job control that keeps no history.
+  tmux_request request{
+      "/bin/bash", {"--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"HISTFILE", ""}}, {}, ""};
+  tmux_session session(request);
+  ASSERT_TRUE(session.wait_for_text("$"));
+  session.send_text(testsupport::program_path("Zovivez").string());
+  session.send_key("Enter");
+  ASSERT_TRUE(session.wait_for_text("UserPassword:"));
+  session.send_text("ab");
+  ASSERT_TRUE(session.wait_for_text("UserPassword: **"));
+  session.send_key("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.screen();
+  session.send_text("bg");
+  session.send_key("Enter");
+  ASSERT_TRUE(session.wait_for_text("Zovivez &")) << session.screen();
+  session.send_text("fg");
+  session.send_key("Enter");
+  const auto redrawn = pane({"", banner_first, banner_second, "UserPassword: **"});
+  EXPECT_TRUE(eventually([&] { return screen_lines(session.screen()) == redrawn; }))
+      << session.screen();
+  EXPECT_TRUE(eventually([&] { return raw_without_echo(pane_modes(session)); }))
+      << pane_modes(session);
+  session.send_text("cd");
+  EXPECT_TRUE(session.wait_for_text("UserPassword: ****")) << session.screen();
+  EXPECT_EQ(session.screen().find("cd"), std::string::npos) << session.screen();
+  session.send_key("Enter");
+  EXPECT_TRUE(session.wait_for_text("Zovivezed UserPassword is: [616263642020202020202020]"))
+      << session.screen();
+  session.send_text("exit");
+  session.send_key("Enter");
+  EXPECT_EQ(session.wait_for_exit(), 0);
+}
+
 // A window change draws the whole screen again: whatever else wrote to the
 // terminal meanwhile is gone.
 TEST(terminal_tmux, a_window_change_redraws_the_whole_screen) {
@@ -213,13 +251,14 @@ const std::string restore_network =
 const std::string one_record =
     "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n";
 
-// QVLOAD run by a shell in the pane, so its standard output can go to a
-// file while the keyboard stays the pane's.
+// A program ($0 of the command, QVLOAD unless named) run by a shell in the
+// pane, so its standard output can go to a file while the keyboard stays the
+// pane's.
 tmux_request qvload_in_pane(const restorer_e2e::network& net, const restorer_e2e::workspace& work,
-                            const std::string& command) {
+                            const std::string& command, const char* program = "QVLOAD") {
   tmux_request request{
       "/bin/sh",
-      {"-c", command, testsupport::program_path("QVLOAD").string()},
+      {"-c", command, testsupport::program_path(program).string()},
       {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", restorer_e2e::fixed_clock}},
       work.path(),
       ""};
@@ -254,6 +293,45 @@ TEST(terminal_tmux, plain_output_on_a_terminal_sends_no_sequence_of_a_name) {
   EXPECT_EQ(red_cells, 0);
   session.send_text("x");
   ASSERT_EQ(session.wait_for_exit(), 0);
+}
+
+// -d on a terminal: the collector's debug line of each directory goes to
+// standard error, shown as plain output is, code page 437 letters as their
+// characters.
+TEST(terminal_tmux, the_collectors_debug_lines_on_a_terminal_show_code_page_437_letters) {
+  SKIP_WITHOUT_TMUX();
+  restorer_e2e::network net(restore_network + "mkdir FS2 SYS:B\xC3\xBCRO\n");
+  restorer_e2e::workspace work;
+  tmux_session session(qvload_in_pane(
+      net, work, "exec \"$0\" -d -s FS2 -v SYS -p 'B\xC3\xBCRO' > /dev/null", "QVSAVE"));
+  ASSERT_EQ(session.wait_for_exit(), 0) << session.screen();
+  EXPECT_EQ(screen_lines(session.screen()).front(), "Current path is <SYS:B\xC3\xBCRO>")
+      << session.screen();
+}
+
+// A shell that hangs up hangs up its stopped jobs and terminates them, then
+// lets them go on (SIGHUP, SIGTERM, SIGCONT): a restore stopped at its page
+// prompt ends as an abort does, exit 1 with the report's abort notice, and
+// is not cut short by the second signal.
+TEST(terminal_tmux, a_stopped_restore_that_is_hung_up_ends_with_its_abort_notice) {
+  SKIP_WITHOUT_TMUX();
+  restorer_e2e::network net(restore_network);
+  restorer_e2e::workspace work;
+  std::string records;
+  for (int i = 0; i < 30; ++i) records += one_record;
+  work.write("TRUSTEE.DAT", records);
+  // The shell's process id is the program's once it has run exec.
+  tmux_session session(qvload_in_pane(net, work, "echo $$ > pid.txt; exec \"$0\" -s FS2 -r"));
+  ASSERT_TRUE(session.wait_for_text("Press any key to continue")) << session.screen();
+  const pid_t pid = static_cast<pid_t>(std::stol(work.read("pid.txt")));
+  ASSERT_GT(pid, 0);
+  for (int signal_number : {SIGSTOP, SIGHUP, SIGTERM, SIGCONT}) kill(pid, signal_number);
+  ASSERT_EQ(session.wait_for_exit(), 1) << session.screen();
+  const std::string report = work.read("QVLOAD.RPT");
+  const std::string end = testsupport::crlf(restorer_e2e::report_abort_notice);
+  ASSERT_GE(report.size(), end.size());
+  EXPECT_EQ(testsupport::visible(report.substr(report.size() - end.size())),
+            testsupport::visible(end));
 }
 
 // Standard output to a file, keyboard on the terminal: the last "press a
