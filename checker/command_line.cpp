@@ -58,8 +58,7 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
         // The name arrives as UTF-8 and is held in the workstation's code
         // page; one that has no such form is refused.
         std::string name;
-        if (!option_text_to_cp437(option_argument, 's', name) ||
-            !take_server_name(name, options))
+        if (!option_text_to_cp437(option_argument, 's', name) || !take_server_name(name, options))
           refused = true;
         break;
       }

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr std::array<std::string_view, finding_word_count> words = {
-    "missing", "differs", "owner", "irm",   "no-path", "create",
-    "no-name", "refused", "extra", "same",  "skipped", "name",
+    "missing", "differs", "owner", "irm",  "no-path", "create",
+    "no-name", "refused", "extra", "same", "skipped", "name",
 };
 
 constexpr std::size_t word_width = 7;

@@ -36,15 +36,15 @@ class owner_irm_comparison : public owner_irm_reading_events {
   void bindery_keyword() override {
     show_and_record(run_, "\nWARNING: ", 14);
     show_and_record(run_, "Bindery_Mode keyword found in ", 12);
-    show_and_record(run_,
-                    format_text("data file (%s)\n", run_.options.owner_irm_file_name.c_str()), 12);
+    show_and_record(run_, format_text("data file (%s)\n", run_.options.owner_irm_file_name.c_str()),
+                    12);
     show_and_record(run_, "but -B flag not used!!\n", 12);
   }
   void irm_information_missing() override {
-    show_and_record(run_,
-                    format_text("\nNo IRM information in [%s].\n",
-                                run_.options.owner_irm_file_name.c_str()),
-                    12);
+    show_and_record(
+        run_,
+        format_text("\nNo IRM information in [%s].\n", run_.options.owner_irm_file_name.c_str()),
+        12);
   }
   void ownership_information_missing() override {
     show_and_record(run_,
@@ -67,7 +67,8 @@ class owner_irm_comparison : public owner_irm_reading_events {
       return;
     }
     if (is_unknown_owner(name)) {
-      record_finding(run_, line(finding_word::skipped, entry).text("an unknown owner is never set"));
+      record_finding(run_,
+                     line(finding_word::skipped, entry).text("an unknown owner is never set"));
       return;
     }
     if (entry.owner.outcome == name_outcome::wrong_form) {
@@ -146,8 +147,8 @@ class owner_irm_comparison : public owner_irm_reading_events {
       read.code = allocated;
       return read;
     }
-    read.code = scan_entry(connection, handle, target, entry_attributes(entry.is_directory),
-                           read.info);
+    read.code =
+        scan_entry(connection, handle, target, entry_attributes(entry.is_directory), read.info);
     const nw_code released = NWDeallocateDirectoryHandle(connection, handle);
     if (!entry.is_directory && read.code == nw_no_files_found) read.state = entry_state::absent;
     if (read.code == nw_success && released != nw_success) read.code = released;
@@ -160,8 +161,9 @@ class owner_irm_comparison : public owner_irm_reading_events {
       record_finding(run_, line(finding_word::same, entry).text("owner"));
       return;
     }
-    record_finding(run_, line(finding_word::owner, entry)
-                             .target_name(names_.name_of(lookup_, info.owner, false)));
+    record_finding(
+        run_,
+        line(finding_word::owner, entry).target_name(names_.name_of(lookup_, info.owner, false)));
   }
 
   void compare_irm(const owner_irm_record& entry, const nw_entry_info& info) {
@@ -182,8 +184,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
     if (!run_.options.extras || run_.options.no_trustee) return;
     const std::string key = entry_key(target.path);
     const std::vector<uint64_t>& compared = run_.entries_with_trustees;
-    if (std::binary_search(compared.begin(), compared.end(), std::hash<std::string>()(key)))
-      return;
+    if (std::binary_search(compared.begin(), compared.end(), std::hash<std::string>()(key))) return;
     const entry_trustees held = read_trustees(run_.session.connection, key);
     if (held.code != nw_success) {
       run_.tally.count_unreadable();

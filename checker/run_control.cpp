@@ -46,8 +46,7 @@ int colour_of(finding_word word) {
 }
 
 bool only_with_verbose(finding_word word) {
-  return word == finding_word::same || word == finding_word::skipped ||
-         word == finding_word::name;
+  return word == finding_word::same || word == finding_word::skipped || word == finding_word::name;
 }
 
 void close_files(check_run& run) {
@@ -144,8 +143,8 @@ void end_check(check_run& run, int code) {
   set_key_handler(key_esc, nullptr, 0);
   if (run.primary_switched) {
     run.primary_switched = false;
-    const session_result restored = session_restore_primary(
-        run.session, session_flavour::checker, run.options.debug_flag);
+    const session_result restored =
+        session_restore_primary(run.session, session_flavour::checker, run.options.debug_flag);
     if (restored.how != session_end::go_on) code = 2;
   }
   session_release(run.session);
@@ -200,8 +199,8 @@ int run_checker(check_run& run, int argc, char* argv[]) {
 
   // Switched back before the summary, so that the verdict is the last line.
   run.primary_switched = false;
-  act_on_session(run, session_restore_primary(run.session, session_flavour::checker,
-                                              options.debug_flag));
+  act_on_session(
+      run, session_restore_primary(run.session, session_flavour::checker, options.debug_flag));
   const bool extras = options.extras;
   show_and_record(run, run.tally.summary_text(run.compared, extras),
                   run.tally.differs(extras) ? 14 : 10);

@@ -39,9 +39,9 @@ void check_tally::count_missing_name(std::string_view name) {
 }
 
 bool check_tally::differs(bool with_extras) const {
-  for (finding_word word : {finding_word::missing, finding_word::differs, finding_word::owner,
-                            finding_word::irm, finding_word::no_path, finding_word::create,
-                            finding_word::no_name, finding_word::refused})
+  for (finding_word word :
+       {finding_word::missing, finding_word::differs, finding_word::owner, finding_word::irm,
+        finding_word::no_path, finding_word::create, finding_word::no_name, finding_word::refused})
     if (count_of(word) > 0) return true;
   return with_extras && count_of(finding_word::extra) > 0;
 }
@@ -60,15 +60,17 @@ std::string check_tally::verdict(const compared_kinds& compared, bool with_extra
                         count_of(finding_word::owner) + count_of(finding_word::irm);
   const long not_placed = count_of(finding_word::no_path) + count_of(finding_word::no_name) +
                           count_of(finding_word::refused);
-  std::string text = format_text("A restore would add %ld, replace %ld, create %ld and could not "
-                                 "place %ld.",
-                                 added_, replaced, directories_created_, not_placed);
+  std::string text = format_text(
+      "A restore would add %ld, replace %ld, create %ld and could not "
+      "place %ld.",
+      added_, replaced, directories_created_, not_placed);
   if (unreadable_ > 0) text += format_text(" %ld could not be compared.", unreadable_);
   const long extras = count_of(finding_word::extra);
   if (with_extras && extras > 0)
-    text += format_text(" The target holds %ld trustee assignment%s the save does not; a restore "
-                        "keeps %s.",
-                        extras, extras == 1 ? "" : "s", extras == 1 ? "it" : "them");
+    text += format_text(
+        " The target holds %ld trustee assignment%s the save does not; a restore "
+        "keeps %s.",
+        extras, extras == 1 ? "" : "s", extras == 1 ? "it" : "them");
   return text;
 }
 
@@ -77,8 +79,8 @@ std::string check_tally::summary_text(const compared_kinds& compared, bool with_
   for (finding_word word : counted) {
     if (word == finding_word::extra && !with_extras) continue;
     const std::string_view shown = word_text(word);
-    text += format_text("  %-8.*s %ld\n", static_cast<int>(shown.size()), shown.data(),
-                        count_of(word));
+    text +=
+        format_text("  %-8.*s %ld\n", static_cast<int>(shown.size()), shown.data(), count_of(word));
   }
   if (!missing_.empty()) {
     text += " Names the target lacks:\n";

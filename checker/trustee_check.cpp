@@ -66,9 +66,8 @@ class trustee_comparison : public trustee_reading_events {
 
   void record_ready(trustee_record& record, record_target& target,
                     trustee_reading& reading) override {
-    const path_check test = record.is_directory
-                                ? check_directory(run_.session.connection, target)
-                                : check_file(target);
+    const path_check test =
+        record.is_directory ? check_directory(run_.session.connection, target) : check_file(target);
     if (test.state != entry_state::there) {
       not_there(record, target, test, reading);
       return;
@@ -76,29 +75,29 @@ class trustee_comparison : public trustee_reading_events {
     entry_group& group = group_for(record, target);
     if (record.special) {
       group.saved.push_back(supervisor_object_id);
-      record_finding(run_, line(finding_word::skipped, record).text("the supervisor is never assigned"));
+      record_finding(run_,
+                     line(finding_word::skipped, record).text("the supervisor is never assigned"));
       return;
     }
     group.saved.push_back(record.id);
     const entry_trustees& held = trustees_of(group);
     if (held.code != nw_success) {
       run_.tally.count_unreadable();
-      record_finding(run_, line(finding_word::differs, record)
-                               .rights(record.mask)
-                               .target_unreadable(held.code));
+      record_finding(
+          run_,
+          line(finding_word::differs, record).rights(record.mask).target_unreadable(held.code));
       end_if_network_failed(run_, held.code);
       return;
     }
-    const auto trustee =
-        std::find_if(held.list.begin(), held.list.end(),
-                     [&](const nw_trustee& t) { return t.id == record.id.bytes; });
+    const auto trustee = std::find_if(held.list.begin(), held.list.end(),
+                                      [&](const nw_trustee& t) { return t.id == record.id.bytes; });
     if (trustee == held.list.end()) {
       run_.tally.count_assignment_added();
       record_finding(run_, line(finding_word::missing, record).rights(record.mask));
     } else if (trustee->rights != record.mask) {
-      record_finding(run_, line(finding_word::differs, record)
-                               .rights(record.mask)
-                               .target_rights(trustee->rights));
+      record_finding(
+          run_,
+          line(finding_word::differs, record).rights(record.mask).target_rights(trustee->rights));
     } else {
       record_finding(run_, line(finding_word::same, record).rights(record.mask));
     }
@@ -128,8 +127,8 @@ class trustee_comparison : public trustee_reading_events {
 
   // An entry that is not there: created by the restore (one
   // "[K]Create_Directory" asked for it), or a record it cannot place.
-  void not_there(const trustee_record& record, const record_target& target,
-                 const path_check& test, const trustee_reading& reading) {
+  void not_there(const trustee_record& record, const record_target& target, const path_check& test,
+                 const trustee_reading& reading) {
     if (record.is_directory && test.state == entry_state::absent &&
         would_create(run_, reading.create_directories(), target)) {
       if (!record.special) run_.tally.count_assignment_added();
@@ -200,7 +199,8 @@ void check_trustees(check_run& run) {
       plain_write(format_text("[Line # %d] = <%s>\n", number, text.c_str()));
     };
   show_and_record(
-      run, format_text(" Trustee assignments of [%s]:\n", run.options.trustee_file_name.c_str()), 7);
+      run, format_text(" Trustee assignments of [%s]:\n", run.options.trustee_file_name.c_str()),
+      7);
   if (!reading.run()) {
     plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
                  reader.file.error_text().c_str());

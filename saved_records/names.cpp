@@ -42,8 +42,8 @@ name_result looked_up(const name_lookup& lookup, std::string_view name, object_t
 
 }  // namespace
 
-name_result resolve_trustee_name(const name_lookup& lookup, std::string_view name,
-                                 object_type type, object_id& id) {
+name_result resolve_trustee_name(const name_lookup& lookup, std::string_view name, object_type type,
+                                 object_id& id) {
   if (equals_ignore_case(name, supervisor_stored_name)) return {name_outcome::supervisor};
   // [Public] has the same ID on every NDS server: no lookup.
   if (equals_ignore_case(name, public_stored_name)) {

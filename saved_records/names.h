@@ -61,8 +61,8 @@ struct name_result {
 // and [Public] by their stored names (any case); in migration mode an NDS
 // name or "O=[Unknown]", in NDS mode a name that is not an NDS name, is of
 // the wrong form; otherwise the lookup.
-name_result resolve_trustee_name(const name_lookup& lookup, std::string_view name,
-                                 object_type type, object_id& id);
+name_result resolve_trustee_name(const name_lookup& lookup, std::string_view name, object_type type,
+                                 object_id& id);
 
 // An owner name as a restore resolves it: the supervisor by its stored name;
 // "O=[Unknown]" in any mode, an NDS name in migration mode and any other

@@ -15,9 +15,9 @@
 // into the parent directory and the entry's name there (at the last '\', or
 // at the last ':' which the parent keeps).
 struct record_target {
-  bool found = true;         // false: long-name resolution found no such entry
-  bool parent_found = true;  // false: not even the entry's directory
-  bool ambiguous = false;    // the long-name path may designate two entries
+  bool found = true;            // false: long-name resolution found no such entry
+  bool parent_found = true;     // false: not even the entry's directory
+  bool ambiguous = false;       // the long-name path may designate two entries
   bool listing_failed = false;  // a directory on the way could not be listed
   // Not found: the completion code the search of its directory ended with
   // (never 0); listing_failed: the code of the failure.

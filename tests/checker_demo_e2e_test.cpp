@@ -45,8 +45,8 @@ std::vector<saved_record> trustee_records(const std::string& text) {
   std::vector<saved_record> records;
   for (std::size_t i = 0; i + 3 < lines.size(); ++i) {
     if (lines[i] != "***[Data]") continue;
-    records.push_back({lines[i + 1][1], lines[i + 1].substr(3), lines[i + 2].substr(3),
-                       lines[i + 3].substr(3)});
+    records.push_back(
+        {lines[i + 1][1], lines[i + 1].substr(3), lines[i + 2].substr(3), lines[i + 3].substr(3)});
   }
   return records;
 }
@@ -79,8 +79,8 @@ class CheckerDemo : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(net.nwsim({"demo", "--force"}).exit_code, 0);
-    const run_result save = restorer_e2e::run_in("QVSAVE", net, work,
-                                                 {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l", "-o", "-i"});
+    const run_result save = restorer_e2e::run_in(
+        "QVSAVE", net, work, {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l", "-o", "-i"});
     ASSERT_EQ(save.exit_code, 0) << save.out;
     trustees = trustee_records(work.read("TRUSTEE.DAT"));
     owners = owner_records(work.read("OWNER.IRM"));
@@ -166,8 +166,8 @@ TEST_F(CheckerDemo, AfterTheRestoreTheTargetHoldsTheSave) {
             std::string::npos);
   // Each name once.
   std::size_t names = 0;
-  for (std::size_t at = 0; (at = verbose.out.find("\nname    \"CN=Staff.OU=IT.O=Acme\"", at)) !=
-                           std::string::npos;
+  for (std::size_t at = 0;
+       (at = verbose.out.find("\nname    \"CN=Staff.OU=IT.O=Acme\"", at)) != std::string::npos;
        ++at)
     ++names;
   EXPECT_EQ(names, 1u);
@@ -191,8 +191,7 @@ TEST_F(CheckerDemo, ThreeChangesOnTheTargetGiveExactlyThreeLines) {
       "\"CN=Admin.OU=IT.O=Acme\"\n";
   const std::size_t summary_at = result.out.find("\n Summary of the check:\n");
   ASSERT_NE(summary_at, std::string::npos);
-  EXPECT_EQ(visible(result.out.substr(0, summary_at)),
-            visible(banner + trustee_title + findings));
+  EXPECT_EQ(visible(result.out.substr(0, summary_at)), visible(banner + trustee_title + findings));
   EXPECT_EQ(last_line(result.out), would(0, 3, 0, 0));
 }
 
@@ -224,9 +223,10 @@ TEST_F(CheckerDemo, ExtrasOfAnEntryOnlyOwnerIrmNames) {
   net.run_script("grant FS2 SYS:APPS\\WP51 CN=Bob.OU=Sales.O=Acme RF\n");
   const run_result result = qvcheck(net, work, {"-s", "FS2", "-o", "-i", "-x"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.out.find(owner_title +
-                            "extra   D \"SYS:\\APPS\\WP51\" \"CN=Bob.OU=Sales.O=Acme\" [ R    F ]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find(owner_title +
+                      "extra   D \"SYS:\\APPS\\WP51\" \"CN=Bob.OU=Sales.O=Acme\" [ R    F ]\n"),
+      std::string::npos)
       << result.out;
 }
 
@@ -241,10 +241,10 @@ TEST_F(CheckerDemo, NothingOnAnyServerChanges) {
     return text + net.nwsim({"servers"}).out;
   };
   net.run_script("grant FS2 SYS:PUBLIC CN=Bob.OU=Sales.O=Acme R\n");
-  work.write_bytes("TRUSTEE.DAT",
-                   work.read("TRUSTEE.DAT") +
-                       testsupport::crlf("[K]Create_Directory\n***[Data]\n[D]SYS:\\NEW\n"
-                                         "[?]CN=Bob.OU=Sales.O=Acme\n***[ R    F ]\n\n"));
+  work.write_bytes(
+      "TRUSTEE.DAT",
+      work.read("TRUSTEE.DAT") + testsupport::crlf("[K]Create_Directory\n***[Data]\n[D]SYS:\\NEW\n"
+                                                   "[?]CN=Bob.OU=Sales.O=Acme\n***[ R    F ]\n\n"));
   const std::string before = exports();
   ASSERT_NE(before.find("FS1 (NDS, connection 1, primary)"), std::string::npos);
   const std::string log = (work.path() / "changes.log").string();
@@ -256,7 +256,9 @@ TEST_F(CheckerDemo, NothingOnAnyServerChanges) {
   } runs[] = {
       {{"-s", "FS2", "-o", "-i", "-x", "-v", "-r"}, "", 1},
       {{"-s", "FS2", "-o", "-i", "-d"}, "", 1},
-      {{"-s", "FS2", "-o", "-i"}, "\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\x1b", 2},
+      {{"-s", "FS2", "-o", "-i"},
+       "\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\x1b",
+       2},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.options.back());
@@ -278,18 +280,19 @@ TEST_F(CheckerDemo, ABinderySaveWhoseNameTheTreeLacks) {
       "grant OLD311 SYS:APPS BARNEY RF\n"
       "grant OLD311 SYS:APPS\\WP51 BARNEY R\n");
   workspace bindery;
-  ASSERT_EQ(restorer_e2e::run_in("QVSAVE", net, bindery, {"-b", "-s", "OLD311", "-v", "SYS", "-p", "APPS"})
+  ASSERT_EQ(restorer_e2e::run_in("QVSAVE", net, bindery,
+                                 {"-b", "-s", "OLD311", "-v", "SYS", "-p", "APPS"})
                 .exit_code,
             0);
   ASSERT_EQ(restorer_e2e::run_in("QVLOAD", net, bindery, {"-b", "-s", "FS2"}).exit_code, 0);
   const run_result result = qvcheck(net, bindery, {"-b", "-s", "FS2"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(visible(result.out),
-            visible(banner +
-                    "(Migration/Bindery mode - Workstation name context = <OU=IT.O=Acme>)\n" +
-                    trustee_title + "no-name D \"SYS:APPS\" \"BARNEY\" -601\n" +
-                    "no-name D \"SYS:APPS\\WP51\" \"BARNEY\" -601\n" +
-                    summary({.no_name = 2, .same = 4}, would(0, 0, 0, 2), {{"BARNEY", 2}})));
+  EXPECT_EQ(
+      visible(result.out),
+      visible(banner + "(Migration/Bindery mode - Workstation name context = <OU=IT.O=Acme>)\n" +
+              trustee_title + "no-name D \"SYS:APPS\" \"BARNEY\" -601\n" +
+              "no-name D \"SYS:APPS\\WP51\" \"BARNEY\" -601\n" +
+              summary({.no_name = 2, .same = 4}, would(0, 0, 0, 2), {{"BARNEY", 2}})));
 }
 
 }  // namespace

@@ -56,12 +56,14 @@ inline std::string summary(const counts& c, const std::string& verdict,
   if (!lacking.empty()) {
     text += " Names the target lacks:\n";
     for (const auto& [name, records] : lacking)
-      text += "  \"" + name + "\" " + std::to_string(records) + (records == 1 ? " record\n" : " records\n");
+      text += "  \"" + name + "\" " + std::to_string(records) +
+              (records == 1 ? " record\n" : " records\n");
   }
   return text + verdict + "\n";
 }
 
-inline const std::string holds_all = "The target holds every assignment, owner and IRM of the save.";
+inline const std::string holds_all =
+    "The target holds every assignment, owner and IRM of the save.";
 inline const std::string holds_assignments = "The target holds every assignment of the save.";
 
 // "A restore would add A, replace R, create C and could not place P."

@@ -77,26 +77,47 @@ std::vector<record_case> cases() {
            trustee("[F]SYS:PUBLIC\\README.TXT", jane, "[ R      ]") +
            trustee("[F]SYS:PUBLIC\\GONE.TXT", jane, "[ R      ]") +
            trustee("[D]SYS:OLD\\GONE", jane, "[ R      ]"),
-       "", "", {},
-       "differs D \"SYS:APPS\" \"" + jane + "\" [ RW   F ] target [ R      ]\n"
-       "missing D \"SYS:APPS\" \"" + staff + "\" [ R    F ]\n"
-       "missing F \"SYS:PUBLIC\\README.TXT\" \"" + jane + "\" [ R      ]\n"
-       "no-path F \"SYS:PUBLIC\\GONE.TXT\" \"" + jane + "\"\n"
-       "no-path D \"SYS:OLD\\GONE\" \"" + jane + "\"\n",
-       "", summary({.missing = 2, .differs = 1, .no_path = 2, .same = 1}, would(2, 1, 0, 2)), 1},
+       "",
+       "",
+       {},
+       "differs D \"SYS:APPS\" \"" + jane +
+           "\" [ RW   F ] target [ R      ]\n"
+           "missing D \"SYS:APPS\" \"" +
+           staff +
+           "\" [ R    F ]\n"
+           "missing F \"SYS:PUBLIC\\README.TXT\" \"" +
+           jane +
+           "\" [ R      ]\n"
+           "no-path F \"SYS:PUBLIC\\GONE.TXT\" \"" +
+           jane +
+           "\"\n"
+           "no-path D \"SYS:OLD\\GONE\" \"" +
+           jane + "\"\n",
+       "",
+       summary({.missing = 2, .differs = 1, .no_path = 2, .same = 1}, would(2, 1, 0, 2)),
+       1},
       {"with_v_what_matches_is_skipped_and_what_names_resolved_to",
        trustee("[D]SYS:PUBLIC", admin, "[ R    F ]") +
            trustee("[D]SYS:PUBLIC", "[Supervisor][BIN]", "[SRWCEMFA]") +
            trustee("[D]SYS:APPS", jane, "[ R      ]") +
            trustee("[D]SYS:APPS", "CN=Nobody.OU=IT.O=Acme", "[ R      ]"),
-       "", "", {"-v"},
-       "name    \"" + admin + "\" -> \"" + admin + "\"\n"
-       "same    D \"SYS:PUBLIC\" \"" + admin + "\" [ R    F ]\n"
-       "skipped D \"SYS:PUBLIC\" \"[Supervisor][BIN]\" the supervisor is never assigned\n"
-       "name    \"" + jane + "\" -> \"" + jane + "\"\n"
-       "same    D \"SYS:APPS\" \"" + jane + "\" [ R      ]\n"
-       "name    \"CN=Nobody.OU=IT.O=Acme\" -> (none)\n"
-       "no-name D \"SYS:APPS\" \"CN=Nobody.OU=IT.O=Acme\" -601\n",
+       "",
+       "",
+       {"-v"},
+       "name    \"" + admin + "\" -> \"" + admin +
+           "\"\n"
+           "same    D \"SYS:PUBLIC\" \"" +
+           admin +
+           "\" [ R    F ]\n"
+           "skipped D \"SYS:PUBLIC\" \"[Supervisor][BIN]\" the supervisor is never assigned\n"
+           "name    \"" +
+           jane + "\" -> \"" + jane +
+           "\"\n"
+           "same    D \"SYS:APPS\" \"" +
+           jane +
+           "\" [ R      ]\n"
+           "name    \"CN=Nobody.OU=IT.O=Acme\" -> (none)\n"
+           "no-name D \"SYS:APPS\" \"CN=Nobody.OU=IT.O=Acme\" -601\n",
        "",
        summary({.no_name = 1, .same = 2, .skipped = 1}, would(0, 0, 0, 1),
                {{"CN=Nobody.OU=IT.O=Acme", 1}}),
@@ -105,7 +126,9 @@ std::vector<record_case> cases() {
        trustee("[D]SYS:PUBLIC", "CN=Nobody.OU=IT.O=Acme", "[ R      ]") +
            trustee("[D]SYS:APPS", "CN=Gone.O=Acme", "[ R      ]") +
            trustee("[D]SYS:APPS", "cn=nobody.ou=it.o=acme", "[ R      ]"),
-       "", "", {},
+       "",
+       "",
+       {},
        "no-name D \"SYS:PUBLIC\" \"CN=Nobody.OU=IT.O=Acme\" -601\n"
        "no-name D \"SYS:APPS\" \"CN=Gone.O=Acme\" -601\n"
        "no-name D \"SYS:APPS\" \"cn=nobody.ou=it.o=acme\" -601\n",
@@ -119,86 +142,146 @@ std::vector<record_case> cases() {
            trustee("[D]SYS:PUB*", jane, "[ R      ]") +
            trustee("[D]SYS:APPS", "BARNEY", "[ R      ]") +
            trustee("[D]SYS:APPS", jane, "[ R  D   ]"),
-       "", "", {},
-       "refused D \"SYS:APPS\" \"" + jane + "\" rights line cut short\n"
-       "refused D \"" + long_path(256) + "\" \"" + jane + "\" path longer than 255 characters\n"
-       "refused D \"SYS:PUB*\" \"" + jane + "\" wildcard in path [SYS:PUB*]\n"
-       "refused D \"SYS:APPS\" \"BARNEY\" not an NDS name\n"
-       "differs D \"SYS:APPS\" \"" + jane + "\" [ R  E   ] target [ R      ]\n",
-       "", summary({.differs = 1, .refused = 4}, would(0, 1, 0, 4)), 1},
+       "",
+       "",
+       {},
+       "refused D \"SYS:APPS\" \"" + jane +
+           "\" rights line cut short\n"
+           "refused D \"" +
+           long_path(256) + "\" \"" + jane +
+           "\" path longer than 255 characters\n"
+           "refused D \"SYS:PUB*\" \"" +
+           jane +
+           "\" wildcard in path [SYS:PUB*]\n"
+           "refused D \"SYS:APPS\" \"BARNEY\" not an NDS name\n"
+           "differs D \"SYS:APPS\" \"" +
+           jane + "\" [ R  E   ] target [ R      ]\n",
+       "",
+       summary({.differs = 1, .refused = 4}, would(0, 1, 0, 4)),
+       1},
       {"long_name_paths_are_found_as_a_restore_finds_them",
        "[L]EnableLongNameSupport\n" +
            trustee("[D]SYS:\\APPS\\long DIRECTORY name", jane, "[ R      ]") +
            trustee("[D]SYS:\\APPS\\No such name", jane, "[ R      ]") +
            trustee("[D]SYS:\\PUBLIC", admin, "[ R    F ]"),
-       "", "", {},
-       "missing D \"SYS:\\APPS\\long DIRECTORY name\" \"" + jane + "\" [ R      ]\n"
-       "no-path D \"SYS:\\APPS\\No such name\" \"" + jane + "\"\n",
-       "", summary({.missing = 1, .no_path = 1, .same = 1}, would(1, 0, 0, 1)), 1},
+       "",
+       "",
+       {},
+       "missing D \"SYS:\\APPS\\long DIRECTORY name\" \"" + jane +
+           "\" [ R      ]\n"
+           "no-path D \"SYS:\\APPS\\No such name\" \"" +
+           jane + "\"\n",
+       "",
+       summary({.missing = 1, .no_path = 1, .same = 1}, would(1, 0, 0, 1)),
+       1},
       {"a_failed_trustee_scan_is_the_record_s_finding_with_its_code",
        trustee("[D]SYS:APPS", jane, "[ R      ]") + trustee("[D]SYS:APPS", staff, "[ R      ]") +
            trustee("[D]SYS:PUBLIC", admin, "[ R    F ]"),
-       "", "fault add FS2 NWScanForTrustees --path SYS:APPS --code 0x8801\n", {"-x"},
-       "differs D \"SYS:APPS\" \"" + jane + "\" [ R      ] target unreadable 0x8801\n"
-       "differs D \"SYS:APPS\" \"" + staff + "\" [ R      ] target unreadable 0x8801\n",
+       "",
+       "fault add FS2 NWScanForTrustees --path SYS:APPS --code 0x8801\n",
+       {"-x"},
+       "differs D \"SYS:APPS\" \"" + jane +
+           "\" [ R      ] target unreadable 0x8801\n"
+           "differs D \"SYS:APPS\" \"" +
+           staff + "\" [ R      ] target unreadable 0x8801\n",
        "",
        summary({.differs = 2, .same = 1, .extra = 0},
                would(0, 0, 0, 0) + " 2 could not be compared."),
        1},
       {"a_failed_path_test_is_no_path_with_its_code",
        trustee("[D]SYS:APPS", jane, "[ R      ]") + trustee("[D]SYS:PUBLIC", admin, "[ R    F ]"),
-       "", "fault add FS2 NWAllocTemporaryDirectoryHandle --path SYS:APPS --code 0x8801\n", {},
-       "no-path D \"SYS:APPS\" \"" + jane + "\" 0x8801\n", "",
-       summary({.no_path = 1, .same = 1}, would(0, 0, 0, 1)), 1},
+       "",
+       "fault add FS2 NWAllocTemporaryDirectoryHandle --path SYS:APPS --code 0x8801\n",
+       {},
+       "no-path D \"SYS:APPS\" \"" + jane + "\" 0x8801\n",
+       "",
+       summary({.no_path = 1, .same = 1}, would(0, 0, 0, 1)),
+       1},
       {"a_failed_listing_is_no_path_with_its_code",
        "[L]EnableLongNameSupport\n" +
            trustee("[D]SYS:\\APPS\\Long directory name", jane, "[ R      ]"),
-       "", "fault add FS2 find-first --path SYS:APPS\\* --code 0x8801\n", {},
-       "no-path D \"SYS:\\APPS\\Long directory name\" \"" + jane + "\" 0x8801\n", "",
-       summary({.no_path = 1}, would(0, 0, 0, 1)), 1},
+       "",
+       "fault add FS2 find-first --path SYS:APPS\\* --code 0x8801\n",
+       {},
+       "no-path D \"SYS:\\APPS\\Long directory name\" \"" + jane + "\" 0x8801\n",
+       "",
+       summary({.no_path = 1}, would(0, 0, 0, 1)),
+       1},
       {"a_failed_name_lookup_is_no_name_with_its_code",
-       trustee("[D]SYS:APPS", jane, "[ R      ]"), "",
-       "fault add FS2 NWDSMapNameToID --code 0x8801\n", {},
-       "no-name D \"SYS:APPS\" \"" + jane + "\" 0x8801\n", "",
-       summary({.no_name = 1}, would(0, 0, 0, 1), {{jane, 1}}), 1},
+       trustee("[D]SYS:APPS", jane, "[ R      ]"),
+       "",
+       "fault add FS2 NWDSMapNameToID --code 0x8801\n",
+       {},
+       "no-name D \"SYS:APPS\" \"" + jane + "\" 0x8801\n",
+       "",
+       summary({.no_name = 1}, would(0, 0, 0, 1), {{jane, 1}}),
+       1},
       {"the_network_itself_failing_ends_the_check",
        trustee("[D]SYS:APPS", jane, "[ R      ]") + trustee("[D]SYS:PUBLIC", admin, "[ R    F ]"),
-       "", "fault add FS2 NWScanForTrustees --path SYS:APPS --code 0x88FF\n", {},
-       "differs D \"SYS:APPS\" \"" + jane + "\" [ R      ] target unreadable 0x88ff\n"
-       "Cannot check: the network failed: 0x88ff (35071).\n",
-       "", "", 2},
+       "",
+       "fault add FS2 NWScanForTrustees --path SYS:APPS --code 0x88FF\n",
+       {},
+       "differs D \"SYS:APPS\" \"" + jane +
+           "\" [ R      ] target unreadable 0x88ff\n"
+           "Cannot check: the network failed: 0x88ff (35071).\n",
+       "",
+       "",
+       2},
       {"a_bindery_save_in_nds_mode_is_warned_of_and_checked",
-       "[S]Bindery_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]"), "", "", {},
+       "[S]Bindery_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]"),
+       "",
+       "",
+       {},
        "\nWARNING: Bindery_Mode keyword found in data file (TRUSTEE.DAT)\n"
        "but -B flag not used!!\n",
-       "", summary({.same = 1}, holds_assignments), 0},
+       "",
+       summary({.same = 1}, holds_assignments),
+       0},
       {"each_owner_and_mask_against_what_the_entry_holds",
        "",
-       owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]") + owner_irm("[D]SYS:APPS", jane, "[ R      ]") +
+       owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]") +
+           owner_irm("[D]SYS:APPS", jane, "[ R      ]") +
            owner_irm("[F]SYS:PUBLIC\\README.TXT", "[Supervisor][BIN]", "[SRWCEMFA]") +
            owner_irm("[F]SYS:PUBLIC\\GONE.TXT", admin, "[SRWCEMFA]") +
            owner_irm("[D]SYS:APPS\\LONGDIRE", "[Unknown]", "[ R      ]") +
            owner_irm("[D]SYS:PUBLIC", "BARNEY", "[ R    F ]") +
            owner_irm("[D]SYS:APPS", "CN=Nobody.OU=IT.O=Acme", "[SRWCEMFA]"),
-       "", {"-v"}, "",
-       "name    \"" + admin + "\" -> \"" + admin + "\"\n"
-       "same    D \"SYS:PUBLIC\" \"" + admin + "\" owner\n"
-       "same    D \"SYS:PUBLIC\" [ R    F ] irm\n"
-       "name    \"" + jane + "\" -> \"" + jane + "\"\n"
-       "owner   D \"SYS:APPS\" \"" + jane + "\" target \"[Unknown]\"\n"
-       "irm     D \"SYS:APPS\" [ R      ] target [SRWCEMFA]\n"
-       "skipped F \"SYS:PUBLIC\\README.TXT\" \"[Supervisor][BIN]\" the supervisor is never made "
-       "owner\n"
-       "same    F \"SYS:PUBLIC\\README.TXT\" [SRWCEMFA] irm\n"
-       "no-path F \"SYS:PUBLIC\\GONE.TXT\" \"" + admin + "\"\n"
-       "skipped D \"SYS:APPS\\LONGDIRE\" \"[Unknown]\" an unknown owner is never set\n"
-       "irm     D \"SYS:APPS\\LONGDIRE\" [ R      ] target [SRWCEMFA]\n"
-       "refused D \"SYS:PUBLIC\" \"BARNEY\" owner not an NDS name\n"
-       "same    D \"SYS:PUBLIC\" [ R    F ] irm\n"
-       "name    \"CN=Nobody.OU=IT.O=Acme\" -> (none)\n"
-       "no-name D \"SYS:APPS\" \"CN=Nobody.OU=IT.O=Acme\" -601\n"
-       "same    D \"SYS:APPS\" [SRWCEMFA] irm\n",
-       summary({.owner = 1, .irm = 2, .no_path = 1, .no_name = 1, .refused = 1, .same = 5,
+       "",
+       {"-v"},
+       "",
+       "name    \"" + admin + "\" -> \"" + admin +
+           "\"\n"
+           "same    D \"SYS:PUBLIC\" \"" +
+           admin +
+           "\" owner\n"
+           "same    D \"SYS:PUBLIC\" [ R    F ] irm\n"
+           "name    \"" +
+           jane + "\" -> \"" + jane +
+           "\"\n"
+           "owner   D \"SYS:APPS\" \"" +
+           jane +
+           "\" target \"[Unknown]\"\n"
+           "irm     D \"SYS:APPS\" [ R      ] target [SRWCEMFA]\n"
+           "skipped F \"SYS:PUBLIC\\README.TXT\" \"[Supervisor][BIN]\" the supervisor is never "
+           "made "
+           "owner\n"
+           "same    F \"SYS:PUBLIC\\README.TXT\" [SRWCEMFA] irm\n"
+           "no-path F \"SYS:PUBLIC\\GONE.TXT\" \"" +
+           admin +
+           "\"\n"
+           "skipped D \"SYS:APPS\\LONGDIRE\" \"[Unknown]\" an unknown owner is never set\n"
+           "irm     D \"SYS:APPS\\LONGDIRE\" [ R      ] target [SRWCEMFA]\n"
+           "refused D \"SYS:PUBLIC\" \"BARNEY\" owner not an NDS name\n"
+           "same    D \"SYS:PUBLIC\" [ R    F ] irm\n"
+           "name    \"CN=Nobody.OU=IT.O=Acme\" -> (none)\n"
+           "no-name D \"SYS:APPS\" \"CN=Nobody.OU=IT.O=Acme\" -601\n"
+           "same    D \"SYS:APPS\" [SRWCEMFA] irm\n",
+       summary({.owner = 1,
+                .irm = 2,
+                .no_path = 1,
+                .no_name = 1,
+                .refused = 1,
+                .same = 5,
                 .skipped = 2},
                would(0, 3, 0, 3), {{"CN=Nobody.OU=IT.O=Acme", 1}}),
        1},

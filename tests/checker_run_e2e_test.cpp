@@ -32,9 +32,8 @@ std::string trustee(const std::string& item, const std::string& name, const std:
 }
 
 // Two records: Jane missing on APPS, Admin the same on PUBLIC.
-const std::string two_records =
-    "[S]NDS_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]") +
-    trustee("[D]SYS:PUBLIC", admin, "[ R    F ]");
+const std::string two_records = "[S]NDS_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]") +
+                                trustee("[D]SYS:PUBLIC", admin, "[ R    F ]");
 const std::string jane_missing = "missing D \"SYS:APPS\" \"" + jane + "\" [ R      ]\n";
 
 const std::string primary_fs1 =
@@ -54,15 +53,16 @@ TEST(CheckerUsage, NamesEveryOptionTheLineGrammarAndTheExitCodes) {
       EXPECT_NE(result.out.find(std::string("\n      ") + option + " = "), std::string::npos)
           << option;
     EXPECT_NE(result.out.find("\n -h or -? = "), std::string::npos);
-    for (const char* word : {" missing K \"PATH\" \"NAME\" [RIGHTS]",
-                             " differs K \"PATH\" \"NAME\" [RIGHTS] target [RIGHTS]",
-                             " differs K \"PATH\" \"NAME\" [RIGHTS] target unreadable CODE",
-                             " owner   K \"PATH\" \"NAME\" target \"NAME\"",
-                             " irm     K \"PATH\" [RIGHTS] target [RIGHTS]",
-                             " no-path K \"PATH\" \"NAME\" [CODE]", " create  K \"PATH\" \"NAME\"",
-                             " no-name K \"PATH\" \"NAME\" CODE", " refused K \"PATH\" \"NAME\" REASON",
-                             " extra   K \"PATH\" \"NAME\" [RIGHTS]", " same    K \"PATH\" \"NAME\" [RIGHTS]",
-                             " skipped K \"PATH\" \"NAME\" REASON", " name    \"NAME\" -> \"NAME\""})
+    for (const char* word :
+         {" missing K \"PATH\" \"NAME\" [RIGHTS]",
+          " differs K \"PATH\" \"NAME\" [RIGHTS] target [RIGHTS]",
+          " differs K \"PATH\" \"NAME\" [RIGHTS] target unreadable CODE",
+          " owner   K \"PATH\" \"NAME\" target \"NAME\"",
+          " irm     K \"PATH\" [RIGHTS] target [RIGHTS]", " no-path K \"PATH\" \"NAME\" [CODE]",
+          " create  K \"PATH\" \"NAME\"", " no-name K \"PATH\" \"NAME\" CODE",
+          " refused K \"PATH\" \"NAME\" REASON", " extra   K \"PATH\" \"NAME\" [RIGHTS]",
+          " same    K \"PATH\" \"NAME\" [RIGHTS]", " skipped K \"PATH\" \"NAME\" REASON",
+          " name    \"NAME\" -> \"NAME\""})
       EXPECT_NE(result.out.find(std::string("\n") + word), std::string::npos) << word;
     EXPECT_NE(result.out.find("\nExit codes: 0 the target holds the save"), std::string::npos);
     EXPECT_NE(result.out.find("1 anything differs, 2 it could not check.\n"), std::string::npos);
@@ -85,7 +85,8 @@ TEST(CheckerCommandLine, RefusedWithItsLineAndExitTwo) {
       {{"-s", "   "}, "Missing name for -s parameter\n" + hint, ""},
       {{"-s", "FS2", "o"}, "Unexpected argument [o].\n" + hint, ""},
       {{"-s", "FS2", "-t"}, "Nothing to check: -t without -o or -i.\n" + hint, ""},
-      {{"-s", "FS\xE2\x82\xAC"}, "Character U+20AC of -s parameter is not in code page 437.\n" + hint,
+      {{"-s", "FS\xE2\x82\xAC"},
+       "Character U+20AC of -s parameter is not in code page 437.\n" + hint,
        ""},
   };
   network net(base_network);
@@ -118,11 +119,20 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
     std::map<std::string, std::string> environment;
     std::string out;  // after the banner
   } cases[] = {
-      {"no_trustee_file", "-", {"-s", "FS2"}, {},
+      {"no_trustee_file",
+       "-",
+       {"-s", "FS2"},
+       {},
        "Error opening [TRUSTEE.DAT] for input: No such file or directory.\n"},
-      {"a_directory", "", {"-s", "FS2"}, {},
+      {"a_directory",
+       "",
+       {"-s", "FS2"},
+       {},
        "Error opening [TRUSTEE.DAT] for input: Is a directory.\n"},
-      {"no_owner_file_nothing_compared_first", two_records, {"-s", "FS2", "-o"}, {},
+      {"no_owner_file_nothing_compared_first",
+       two_records,
+       {"-s", "FS2", "-o"},
+       {},
        "Error opening [OWNER.IRM] for input: No such file or directory.\n"},
       {"a_read_failing_part_way",
        "[S]NDS_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]") + padding +
@@ -132,7 +142,10 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
         {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
         {"QUORVEL_FAIL_READ_AT", "2"}},
        trustee_title + jane_missing + "Error reading [TRUSTEE.DAT]: " + reason + ".\n"},
-      {"a_server_not_attached", two_records, {"-s", "fs9"}, {},
+      {"a_server_not_attached",
+       two_records,
+       {"-s", "fs9"},
+       {},
        "Cannot check: getting the connection of server [FS9] failed: 0x880f (34831).\n"},
   };
   for (const auto& c : cases) {
@@ -232,17 +245,19 @@ TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
                                 trustee("[D]SYS:\\APPS\\Long new dir", jane, "[ R    F ]") +
                                 trustee("[D]SYS:\\APPS\\long DIRECTORY name", jane, "[ R    F ]") +
                                 trustee("[D]SYS:\\APPS\\NEWDIR", jane, "[ R    F ]"));
-  const std::string not_placed =
-      "no-path D \"SYS:NONE\\DEEP\" \"" + jane + "\"\n"
-      "no-path D \"SYS:\\APPS\\Long new dir\" \"" + jane + "\"\n";
+  const std::string not_placed = "no-path D \"SYS:NONE\\DEEP\" \"" + jane +
+                                 "\"\n"
+                                 "no-path D \"SYS:\\APPS\\Long new dir\" \"" +
+                                 jane + "\"\n";
   const run_result preview = qvcheck(net, work, {"-s", "FS2"});
   EXPECT_EQ(preview.exit_code, 1);
-  EXPECT_EQ(visible(preview.out),
-            visible(banner + trustee_title + "create  D \"SYS:NEW\" \"" + jane + "\"\n" +
-                    "create  D \"SYS:NEW\" \"" + admin + "\"\n" + "create  D \"SYS:NEW\\SUB\" \"" +
-                    jane + "\"\n" + not_placed + "missing D \"SYS:\\APPS\\long DIRECTORY name\" \"" +
-                    jane + "\" [ R    F ]\n" + "create  D \"SYS:\\APPS\\NEWDIR\" \"" + jane + "\"\n" +
-                    summary({.missing = 1, .no_path = 2, .create = 4}, would(5, 0, 3, 2))));
+  EXPECT_EQ(
+      visible(preview.out),
+      visible(banner + trustee_title + "create  D \"SYS:NEW\" \"" + jane + "\"\n" +
+              "create  D \"SYS:NEW\" \"" + admin + "\"\n" + "create  D \"SYS:NEW\\SUB\" \"" + jane +
+              "\"\n" + not_placed + "missing D \"SYS:\\APPS\\long DIRECTORY name\" \"" + jane +
+              "\" [ R    F ]\n" + "create  D \"SYS:\\APPS\\NEWDIR\" \"" + jane + "\"\n" +
+              summary({.missing = 1, .no_path = 2, .create = 4}, would(5, 0, 3, 2))));
   EXPECT_EQ(net.nwsim({"export", "FS2", "SYS:"}).out.find("NEW"), std::string::npos);
 
   const run_result restore = restorer_e2e::run_in("QVLOAD", net, work, {"-s", "FS2"});
@@ -252,9 +267,8 @@ TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
       << restore.out;
   const run_result verify = qvcheck(net, work, {"-s", "FS2"});
   EXPECT_EQ(verify.exit_code, 1);
-  EXPECT_EQ(visible(verify.out),
-            visible(banner + trustee_title + not_placed +
-                    summary({.no_path = 2, .same = 5}, would(0, 0, 0, 2))));
+  EXPECT_EQ(visible(verify.out), visible(banner + trustee_title + not_placed +
+                                         summary({.no_path = 2, .same = 5}, would(0, 0, 0, 2))));
 }
 
 }  // namespace
