@@ -93,19 +93,34 @@ std::string entry_key(std::string_view path) {
   return to_upper_ascii(path);
 }
 
-bool would_create(check_run& run, bool create_keyword, const record_target& target) {
-  const std::string key = entry_key(target.path);
-  if (run.directories_created.contains(key)) return true;
-  if (!create_keyword || !target.parent_found || target.name.empty() ||
-      !is_creatable_dos_name(target.name))
-    return false;
-  if (!run.directories_created.contains(entry_key(target.parent))) {
-    record_target parent;
-    parent.path = target.parent;
-    if (check_directory(run.session.connection, parent).state != entry_state::there) return false;
+bool would_create(check_run& run, bool create_keyword, std::string_view record_path,
+                  const record_target& found) {
+  record_target target = found;
+  const bool long_form = is_long_form(record_path);
+  if (!target.parent_found && long_form) {
+    std::string parent_path, name;
+    split_path(record_path, parent_path, name);
+    const auto made = run.created_by_long_path.find(entry_key(parent_path));
+    if (made == run.created_by_long_path.end()) return false;
+    target.parent_found = true;
+    target.parent = made->second;
+    target.name = name;
+    target.path = join_path(made->second, name);
   }
-  run.directories_created.insert(key);
-  run.tally.count_directory_created();
+  const std::string key = entry_key(target.path);
+  if (!run.directories_created.contains(key)) {
+    if (!create_keyword || !target.parent_found || target.name.empty() ||
+        !is_creatable_dos_name(target.name))
+      return false;
+    if (!run.directories_created.contains(entry_key(target.parent))) {
+      record_target parent;
+      parent.path = target.parent;
+      if (check_directory(run.session.connection, parent).state != entry_state::there) return false;
+    }
+    run.directories_created.insert(key);
+    run.tally.count_directory_created();
+  }
+  if (long_form) run.created_by_long_path.emplace(entry_key(record_path), target.path);
   return true;
 }
 

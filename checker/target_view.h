@@ -58,13 +58,16 @@ class target_names {
   std::unordered_map<uint64_t, std::string> names_;
 };
 
-// Whether a restore would create the missing directory of target: one
-// "[K]Create_Directory" asked for in this pass's file (create_keyword) or a
-// record before it would already have created it, the restore creates one
-// directory at a time (its parent must be there, or be created before it)
-// and only by an 8.3 name. A directory it would create is remembered for
-// the records that follow, in either pass.
-bool would_create(check_run& run, bool create_keyword, const record_target& target);
+// Whether a restore would create the missing directory of target, the
+// record's path being record_path: one "[K]Create_Directory" asked for in
+// this pass's file (create_keyword) or a record before it would already have
+// created it, the restore creates one directory at a time (its parent must
+// be there, or be created before it) and only by an 8.3 name. A directory it
+// would create is remembered for the records that follow, in either pass,
+// also by its long-name path: a long-name path below it, which the target's
+// listings cannot resolve yet, leads to it as it will after the restore.
+bool would_create(check_run& run, bool create_keyword, std::string_view record_path,
+                  const record_target& target);
 
 // True when name is an 8.3 name the client creates directories by: a base
 // of one to eight characters and an optional extension of one to three

@@ -231,9 +231,10 @@ TEST(CheckerDebug, EchoesEveryLineRead) {
 }
 
 // "[K]Create_Directory": a missing directory whose parent is there, or is
-// created by a record before it, is one a restore creates, by an 8.3 name
-// only; QVLOAD then creates exactly those, and the same check afterwards
-// finds only the records it could not place.
+// created by a record before it (also below a new directory named by its
+// long-name path), is one a restore creates, by an 8.3 name only; QVLOAD
+// then creates exactly those, and the same check afterwards finds only the
+// records it could not place.
 TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
   network net(base_network + "mkdir FS2 \"SYS:APPS\\Long directory name\"\n");
   workspace work;
@@ -244,7 +245,8 @@ TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
                                 trustee("[D]SYS:NONE\\DEEP", jane, "[ R    F ]") +
                                 trustee("[D]SYS:\\APPS\\Long new dir", jane, "[ R    F ]") +
                                 trustee("[D]SYS:\\APPS\\long DIRECTORY name", jane, "[ R    F ]") +
-                                trustee("[D]SYS:\\APPS\\NEWDIR", jane, "[ R    F ]"));
+                                trustee("[D]SYS:\\APPS\\NEWDIR", jane, "[ R    F ]") +
+                                trustee("[D]SYS:\\APPS\\NEWDIR\\SUB", jane, "[ R    F ]"));
   const std::string not_placed = "no-path D \"SYS:NONE\\DEEP\" \"" + jane +
                                  "\"\n"
                                  "no-path D \"SYS:\\APPS\\Long new dir\" \"" +
@@ -257,18 +259,19 @@ TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
               "create  D \"SYS:NEW\" \"" + admin + "\"\n" + "create  D \"SYS:NEW\\SUB\" \"" + jane +
               "\"\n" + not_placed + "missing D \"SYS:\\APPS\\long DIRECTORY name\" \"" + jane +
               "\" [ R    F ]\n" + "create  D \"SYS:\\APPS\\NEWDIR\" \"" + jane + "\"\n" +
-              summary({.missing = 1, .no_path = 2, .create = 4}, would(5, 0, 3, 2))));
+              "create  D \"SYS:\\APPS\\NEWDIR\\SUB\" \"" + jane + "\"\n" +
+              summary({.missing = 1, .no_path = 2, .create = 5}, would(6, 0, 4, 2))));
   EXPECT_EQ(net.nwsim({"export", "FS2", "SYS:"}).out.find("NEW"), std::string::npos);
 
   const run_result restore = restorer_e2e::run_in("QVLOAD", net, work, {"-s", "FS2"});
   ASSERT_EQ(restore.exit_code, 0);
-  EXPECT_NE(restore.out.find("-- 5 trustee assignments made.         *** 2 errors."),
+  EXPECT_NE(restore.out.find("-- 6 trustee assignments made.         *** 2 errors."),
             std::string::npos)
       << restore.out;
   const run_result verify = qvcheck(net, work, {"-s", "FS2"});
   EXPECT_EQ(verify.exit_code, 1);
   EXPECT_EQ(visible(verify.out), visible(banner + trustee_title + not_placed +
-                                         summary({.no_path = 2, .same = 5}, would(0, 0, 0, 2))));
+                                         summary({.no_path = 2, .same = 6}, would(0, 0, 0, 2))));
 }
 
 }  // namespace
