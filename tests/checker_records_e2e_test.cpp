@@ -237,6 +237,16 @@ std::vector<record_case> cases() {
        "",
        summary({.same = 1}, holds_assignments),
        0},
+      {"an_entry_whose_information_cannot_be_read",
+       "",
+       owner_irm("[D]SYS:APPS", jane, "[ R      ]") +
+           owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]"),
+       "fault add FS2 NWScanDirEntryInfo --path SYS:APPS --code 0x8801\n",
+       {},
+       "",
+       "differs D \"SYS:APPS\" \"" + jane + "\" target unreadable 0x8801\n",
+       summary({.differs = 1, .same = 2}, would(0, 0, 0, 0) + " 1 could not be compared."),
+       1},
       {"each_owner_and_mask_against_what_the_entry_holds",
        "",
        owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]") +

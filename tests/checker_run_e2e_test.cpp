@@ -275,3 +275,26 @@ TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Information the run asks for and OWNER.IRM lacks is said once, as QVLOAD
+// says it, and never claimed in the verdict: with nothing compared at all
+// the check could not check.
+TEST(CheckerVerdict, NamesOnlyWhatTheFilesHeld) {
+  network net(base_network);
+  workspace work;
+  work.write("OWNER.IRM", "[I]IRM\n***[Data]\n[D]SYS:PUBLIC\n***[SRWCEMFA]\n\n");
+  const std::string lacking = owner_title + "\nNo Ownership information in [OWNER.IRM].\n";
+  const run_result owners = qvcheck(net, work, {"-s", "FS2", "-t", "-o"});
+  EXPECT_EQ(owners.exit_code, 2);
+  EXPECT_EQ(visible(owners.out),
+            visible(banner + lacking + summary({}, "Nothing of the save was compared.")));
+  const run_result both = qvcheck(net, work, {"-s", "FS2", "-t", "-o", "-i"});
+  EXPECT_EQ(both.exit_code, 0);
+  EXPECT_EQ(
+      visible(both.out),
+      visible(banner + lacking + summary({.same = 1}, "The target holds every IRM of the save.")));
+}
+
+}  // namespace
