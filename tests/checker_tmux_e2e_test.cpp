@@ -1,6 +1,6 @@
 // QVCHECK on a real terminal: its screen with each word in its colour, the
-// pager stopping a long list, and ESC at the page prompt ending the check
-// with "Check aborted by user." and exit 2.
+// pager stopping a long list, and ESC or Ctrl-C at the page prompt ending
+// the check with "Check aborted by user." and exit 2.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,19 +92,23 @@ TEST(CheckerTmux, EachWordInItsColourAndThePagerStopsALongList) {
   expect_colours(cells, would(1, 1, 1, 30), yellow, blue);
 }
 
-TEST(CheckerTmux, EscAtThePagePromptEndsTheCheck) {
+TEST(CheckerTmux, EscOrCtrlCAtThePagePromptEndsTheCheck) {
   SKIP_WITHOUT_TMUX();
-  network net(base_network);
-  workspace work;
-  work.write("TRUSTEE.DAT", long_list());
-  tmux_session session(qvcheck_request(net, work, {"-s", "FS2"}));
-  ASSERT_TRUE(session.wait_for_text("Press any key to continue")) << session.screen();
-  session.send_key("Escape");
-  ASSERT_EQ(session.wait_for_exit(), 2) << session.screen();
-  ASSERT_TRUE(session.wait_for_text("Check aborted by user.")) << session.screen();
-  EXPECT_EQ(session.screen().find("Summary of the check"), std::string::npos);
-  expect_colours(session.cells(), "Check aborted by user.", yellow, blue);
-  EXPECT_NE(net.nwsim({"servers"}).out.find("FS1 (NDS, connection 1, primary)"), std::string::npos);
+  for (const char* key : {"Escape", "C-c"}) {
+    SCOPED_TRACE(key);
+    network net(base_network);
+    workspace work;
+    work.write("TRUSTEE.DAT", long_list());
+    tmux_session session(qvcheck_request(net, work, {"-s", "FS2"}));
+    ASSERT_TRUE(session.wait_for_text("Press any key to continue")) << session.screen();
+    session.send_key(key);
+    ASSERT_EQ(session.wait_for_exit(), 2) << session.screen();
+    ASSERT_TRUE(session.wait_for_text("Check aborted by user.")) << session.screen();
+    EXPECT_EQ(session.screen().find("Summary of the check"), std::string::npos);
+    expect_colours(session.cells(), "Check aborted by user.", yellow, blue);
+    EXPECT_NE(net.nwsim({"servers"}).out.find("FS1 (NDS, connection 1, primary)"),
+              std::string::npos);
+  }
 }
 
 TEST(CheckerTmux, TheVerdictOfATargetThatHoldsTheSaveInGreen) {
