@@ -295,4 +295,29 @@ TEST_F(CheckerDemo, ABinderySaveWhoseNameTheTreeLacks) {
               summary({.no_name = 2, .same = 4}, would(0, 0, 0, 2), {{"BARNEY", 2}})));
 }
 
+// Back onto a 3.1x server (-b -3): names are looked up in its bindery by
+// name and type, so a group saved as a user is not found there.
+TEST_F(CheckerDemo, OnA3xServerNamesAreLookedUpByNameAndType) {
+  workspace bindery;
+  ASSERT_EQ(restorer_e2e::run_in("QVSAVE", net, bindery,
+                                 {"-b", "-s", "OLD311", "-v", "SYS", "-p", "APPS"})
+                .exit_code,
+            0);
+  const run_result same = qvcheck(net, bindery, {"-b", "-3", "-s", "OLD311", "-v"});
+  EXPECT_EQ(same.exit_code, 0);
+  EXPECT_NE(same.out.find("\nname    \"STAFF\" -> \"STAFF\"\n"), std::string::npos) << same.out;
+  EXPECT_EQ(last_line(same.out), holds_assignments);
+
+  net.run_script("grant OLD311 SYS:APPS STAFF RW\n");
+  bindery.write_bytes("TRUSTEE.DAT",
+                      bindery.read("TRUSTEE.DAT") +
+                          testsupport::crlf("***[Data]\n[D]SYS:APPS\n[U]STAFF\n***[ R    F ]\n\n"));
+  const run_result changed = qvcheck(net, bindery, {"-b", "-3", "-s", "OLD311"});
+  EXPECT_EQ(changed.exit_code, 1);
+  EXPECT_NE(changed.out.find("\ndiffers D \"SYS:APPS\" \"STAFF\" [ R    F ] target [ RW     ]\n"),
+            std::string::npos)
+      << changed.out;
+  EXPECT_NE(changed.out.find("\nno-name D \"SYS:APPS\" \"STAFF\" 0x89fc\n"), std::string::npos);
+}
+
 }  // namespace
