@@ -15,9 +15,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "trustee assignment of a volume, the owners and the inherited rights masks into\n"
     "text files; QVLOAD puts them back onto the same or another server, resolving the\n"
     "names again, also from a bindery server into a Directory Services tree;\n"
-    "Quorvel-2-CSV converts a save to CSV; Zovivez scrambles the server modules'\n"
-    "password; nwsim administers the emulated NetWare network the programs run\n"
-    "against.")
+    "QVCHECK compares a save with a live server without changing it, to preview or\n"
+    "verify a restore; Quorvel-2-CSV converts a save to CSV; Zovivez scrambles the\n"
+    "server modules' password; nwsim administers the emulated NetWare network the\n"
+    "programs run against.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

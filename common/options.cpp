@@ -12,6 +12,7 @@
 int16_t option_index = 0;
 const char* option_argument = nullptr;
 int16_t option_errors = 0;
+char option_letter = 0;
 
 namespace {
 
@@ -93,6 +94,7 @@ int16_t scan_option(int /*argc*/, char* const argv[], const char* option_string)
   }
 
   const char letter = *position++;
+  option_letter = letter;
   const char* found = letter == ':' ? nullptr : std::strchr(option_string, letter);
   if (found == nullptr || found[1] != ':') {
     if (*position == '\0') next_element();

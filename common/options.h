@@ -21,6 +21,10 @@ extern const char* option_argument;
 // argument" messages to fd 2. Zero: silent.
 extern int16_t option_errors;
 
+// The letter of the element that the last call examined, also when it
+// returned '?' for it: tells an illegal letter from a '?' of option_string.
+extern char option_letter;
+
 // Returns the next option letter of argv (a letter of option_string, where a
 // letter followed by ':' takes an argument), '?' for an illegal letter or ':',
 // and -1 when the options are over or a letter's argument is missing.

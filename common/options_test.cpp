@@ -132,6 +132,18 @@ TEST(option_scan_state, argument_points_into_the_vector) {
   EXPECT_EQ(option_argument, args.pointers[3]);
 }
 
+TEST(option_scan_state, the_letter_examined_tells_an_illegal_letter_from_a_question_mark) {
+  vector_of_args args({"QVTEST", "-?x", "-h"});
+  option_index = 0;
+  option_errors = 0;
+  ASSERT_EQ(scan_option(args.argc(), args.argv(), "?h"), '?');
+  EXPECT_EQ(option_letter, '?');
+  ASSERT_EQ(scan_option(args.argc(), args.argv(), "?h"), '?');
+  EXPECT_EQ(option_letter, 'x');
+  ASSERT_EQ(scan_option(args.argc(), args.argv(), "?h"), 'h');
+  EXPECT_EQ(option_letter, 'h');
+}
+
 TEST(option_scan_state, second_scan_returns_the_same_sequence) {
   vector_of_args args({"QVTEST", "-dx", "-", "-sSRV", "-v", "VOL", "rest"});
   std::vector<step> first = scan_all(args, "ds:v:");

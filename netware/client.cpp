@@ -293,6 +293,7 @@ nw_code nw_get_primary_connection(nw_connection& connection) {
 }
 
 nw_code nw_set_primary_connection(nw_connection connection) {
+  note_change_request("set-primary");
   client_reads reads;
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;

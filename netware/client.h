@@ -266,3 +266,14 @@ int find_next(find_record& record);
 // is there (a directory is not a file), 0x8831 without a primary connection.
 // Fault: open-file.
 int open_for_reading(std::string_view path);
+
+// ---- the changes a program asked for (a test seam) ---------------------------
+
+// Every call of an operation that can change the network (NWAddTrustee,
+// nw_remove_trustee, NWSetDirEntryInfo, nw_create_directory,
+// nw_set_primary_connection) is counted when it is made, whatever it
+// returns, so that a test can show what a program asked to change. With the
+// environment variable NWSIM_CHANGE_LOG naming a file, each such call also
+// appends one line with the operation's name to it; the file is opened and
+// closed for each line, so the log is whole however the program ends.
+uint64_t nw_change_requests();

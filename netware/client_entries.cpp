@@ -203,6 +203,7 @@ static nw_code trustee_target(const char* operation, nw_connection connection,
 
 nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::string_view path,
                      const nw_object_id& id, uint16_t rights) {
+  note_change_request("NWAddTrustee");
   client_reads reads;
   const server_record* server = nullptr;
   const uint32_t value = id_value(id);
@@ -225,6 +226,7 @@ nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::
 
 nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
                           std::string_view path, const nw_object_id& id) {
+  note_change_request("remove-trustee");
   client_reads reads;
   const server_record* server = nullptr;
   const uint32_t value = id_value(id);
@@ -280,6 +282,7 @@ nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
 nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
                           uint16_t search_attributes, uint32_t sequence, uint32_t change_bits,
                           const nw_entry_info& info) {
+  note_change_request("NWSetDirEntryInfo");
   client_reads reads;
   (void)search_attributes;  // the sequence alone names the entry
   const server_record* server = nullptr;
@@ -366,6 +369,7 @@ nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::
 
 nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle,
                             std::string_view path, uint8_t rights_mask) {
+  note_change_request("create-directory");
   client_reads reads;
   (void)rights_mask;
   const server_record* server = nullptr;

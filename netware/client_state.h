@@ -219,6 +219,10 @@ bool faults_armed();
 // The fault code for a call, 0 when none applies (or no network is open).
 nw_code client_fault(const fault_call& call);
 
+// Counts a call of a changing operation (and logs it, see
+// nw_change_requests); called first thing by each of them.
+void note_change_request(const char* operation);
+
 // The attached server of a connection: 0, nw_invalid_connection when the
 // connection is not attached, nw_client_not_loaded without a network. The
 // record stays valid until the operation ends.

@@ -28,12 +28,26 @@ void print_debug_code(bool debug_flag, nw_code code) {
   if (debug_flag) plain_printf("[Error code = 0x%x (%d)]\n", as_hex(code), code);
 }
 
+// The checker's form of every failure: one line naming what failed and the
+// code, in place of the messages of the other two programs.
+session_result checker_failure(session_result how, const char* what, nw_code code,
+                               unsigned shown_code) {
+  plain_printf("Cannot check: %s failed: 0x%x (%d).\n", what, shown_code, code);
+  return how;
+}
+
+session_result checker_failure(session_result how, const char* what, nw_code code) {
+  return checker_failure(how, what, code, as_hex(code));
+}
+
 // Step 2: the locale is read only to pick the tables, so a failure to read it
 // is reported as the tables' failure, with the locale's code.
-session_result load_unicode_tables(session_state& state) {
+session_result load_unicode_tables(session_state& state, session_flavour flavour) {
   nw_locale locale;
   nw_code code = nw_get_locale(locale);
   if (code == nw_success) code = NWInitUnicodeTables(locale.country_code, locale.code_page);
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(exit_now, "NWInitUnicodeTables", code);
   if (code != nw_success) {
     plain_printf("Error in NWInitUnicodeTables: 0x%x (%d)\n", as_hex(code), code);
     plain_printf("Please make sure you have the unicode files ");
@@ -46,8 +60,11 @@ session_result load_unicode_tables(session_state& state) {
 
 // Step 3. The only valid handle is 0; anything else is an error value, shown
 // as a 16-bit number (-328 reads 0xfeb8 (-328)).
-session_result create_context(session_state& state) {
+session_result create_context(session_state& state, session_flavour flavour) {
   const nw_context value = NWDSCreateContext();
+  if (value != 0 && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "NWDSCreateContext", value,
+                           static_cast<unsigned>(static_cast<uint16_t>(value)));
   if (value != 0) {
     plain_printf("Error in NWDSCreateContext: 0x%x (%d)\n",
                  static_cast<unsigned>(static_cast<uint16_t>(value)), value);
@@ -59,9 +76,12 @@ session_result create_context(session_state& state) {
 }
 
 // Step 4, first half: the workstation's name context, kept for the messages.
-session_result read_name_context(session_state& state, bool debug_flag) {
+session_result read_name_context(session_state& state, session_flavour flavour,
+                                 bool debug_flag) {
   std::string name_context;
   const nw_code code = NWDSGetContext(state.context, DCK_NAME_CONTEXT, name_context);
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "NWDSGetContext", code);
   if (code != nw_success) {
     plain_printf("Error in NWDSGetContext: 0x%x (%d)\n", as_hex(code), code);
     return fail_run;
@@ -72,8 +92,10 @@ session_result read_name_context(session_state& state, bool debug_flag) {
 }
 
 // Step 4, second half.
-session_result switch_to_root(session_state& state, bool debug_flag) {
+session_result switch_to_root(session_state& state, session_flavour flavour, bool debug_flag) {
   const nw_code code = NWDSSetContext(state.context, DCK_NAME_CONTEXT, root_context);
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "NWDSSetContext to [Root]", code);
   if (code != nw_success) {
     plain_printf("Error in NWDSSetContext to [Root]: 0x%x (%d)\n", as_hex(code), code);
     return fail_run;
@@ -83,9 +105,13 @@ session_result switch_to_root(session_state& state, bool debug_flag) {
 }
 
 // Step 5. The programs never attach themselves: the user must be attached.
-session_result find_connection(session_state& state, std::string_view server_name,
-                               bool debug_flag) {
+session_result find_connection(session_state& state, session_flavour flavour,
+                               std::string_view server_name, bool debug_flag) {
   const nw_code code = nw_connection_by_name(server_name, state.connection);
+  if (code != nw_success && flavour == session_flavour::checker) {
+    const std::string what = "getting the connection of server [" + std::string(server_name) + "]";
+    return checker_failure(fail_run, what.c_str(), code);
+  }
   if (code != nw_success) {
     plain_printf("Cannot get connection handle information.\n");
     print_debug_code(debug_flag, code);
@@ -97,8 +123,10 @@ session_result find_connection(session_state& state, std::string_view server_nam
 }
 
 // Step 6: remember the primary connection, then make the server's the primary.
-session_result switch_primary(session_state& state, bool debug_flag) {
+session_result switch_primary(session_state& state, session_flavour flavour, bool debug_flag) {
   nw_code code = nw_get_primary_connection(state.old_primary);
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "getting the primary connection", code);
   if (code != nw_success) {
     plain_printf("Cannot GET PrimaryConnectionID information.\n");
     print_debug_code(debug_flag, code);
@@ -106,6 +134,8 @@ session_result switch_primary(session_state& state, bool debug_flag) {
   }
   if (debug_flag) plain_printf("oldPrimaryConnection = <%d>\n\n\n", state.old_primary);
   code = nw_set_primary_connection(state.connection);
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "setting the primary connection", code);
   if (code != nw_success) {
     plain_printf("Cannot SET PrimaryConnectionID information.\n");
     print_debug_code(debug_flag, code);
@@ -130,32 +160,34 @@ session_result session_init_client() {
 
 session_result session_set_up(session_state& state, session_flavour flavour,
                               std::string_view server_name, bool bindery_mode, bool debug_flag) {
-  session_result result = load_unicode_tables(state);
+  session_result result = load_unicode_tables(state, flavour);
   if (result.how != session_end::go_on) return result;
 
   // The collector in bindery mode makes no NDS call; the restorer always
   // reads the name context (its migration mode resolves names relative to it).
-  const bool use_context = flavour == session_flavour::restorer || !bindery_mode;
+  const bool use_context = flavour != session_flavour::collector || !bindery_mode;
   if (use_context) {
-    result = create_context(state);
+    result = create_context(state, flavour);
     if (result.how != session_end::go_on) return result;
-    result = read_name_context(state, debug_flag);
+    result = read_name_context(state, flavour, debug_flag);
     if (result.how != session_end::go_on) return result;
     if (!bindery_mode) {
-      result = switch_to_root(state, debug_flag);
+      result = switch_to_root(state, flavour, debug_flag);
       if (result.how != session_end::go_on) return result;
     }
   }
 
-  result = find_connection(state, server_name, debug_flag);
+  result = find_connection(state, flavour, server_name, debug_flag);
   if (result.how != session_end::go_on) return result;
-  return switch_primary(state, debug_flag);
+  return switch_primary(state, flavour, debug_flag);
 }
 
 session_result session_restore_primary(session_state& state, session_flavour flavour,
                                        bool debug_flag) {
   if (debug_flag) plain_printf("Restore PrimaryConnectionID information.\n");
   nw_code code = nw_set_primary_connection(state.old_primary);
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "setting the primary connection back", code);
   if (code != nw_success) {
     plain_printf("Cannot SET (#2) PrimaryConnectionID information.\n");
     print_debug_code(debug_flag, code);
@@ -165,7 +197,9 @@ session_result session_restore_primary(session_state& state, session_flavour fla
 
   // Debug mode only: read the primary connection back as a check.
   code = nw_get_primary_connection(state.old_primary);
-  if (flavour == session_flavour::restorer) {
+  if (code != nw_success && flavour == session_flavour::checker)
+    return checker_failure(fail_run, "reading the primary connection back", code);
+  if (flavour != session_flavour::collector) {
     if (code != nw_success) {
       plain_printf("Cannot GET (#2) PrimaryConnectionID information.\n");
       plain_printf("[Error code = 0x%x (%d)]\n", as_hex(code), code);

@@ -22,11 +22,13 @@
 
 #include "client.h"
 
-// The two programs run the same steps with a few differences: the restorer
+// The programs run the same steps with a few differences: the restorer
 // creates the context and reads the name context in every mode (it shows the
 // name context in migration mode), and checks the primary connection after
-// teardown with a message of its own.
-enum class session_flavour { collector, restorer };
+// teardown with a message of its own. The checker (QVCHECK) runs the
+// restorer's steps and says every failure in one line, naming what failed
+// and the code: "Cannot check: %s failed: 0x%x (%d).".
+enum class session_flavour { collector, restorer, checker };
 
 // One per run, owned by the program's run state.
 struct session_state {

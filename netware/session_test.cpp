@@ -416,4 +416,74 @@ TEST_F(SessionTest, TeardownFailuresOfBothProgramsPrintTheirOwnLines) {
   }
 }
 
+// The checker's session: the restorer's steps, every failure one line that
+// names what failed and the code, debug mode or not.
+TEST_F(SessionTest, TheCheckerSaysEveryFailureInOneLineWithItsCode) {
+  using enum session_end;
+  const auto checker = session_flavour::checker;
+  const change_fn no_primary = [](network_store& n) { expect_ok(admin_set_primary(n, "")); };
+  const set_up_case cases[] = {
+      {"unicode tables fault", checker, false, true, client_fault("NWInitUnicodeTables", 0x8801),
+       "FS2", exit_now, "Cannot check: NWInitUnicodeTables failed: 0x8801 (34817).\n", false,
+       false, 1},
+      {"context creation, bindery mode", checker, true, false,
+       client_fault("NWDSCreateContext", -328), "FS2", end_run,
+       "Cannot check: NWDSCreateContext failed: 0xfeb8 (-328).\n", true, false, 1},
+      {"reading the name context", checker, false, false, client_fault("NWDSGetContext", -303),
+       "FS2", end_run, "Cannot check: NWDSGetContext failed: 0xfffffed1 (-303).\n", true, true,
+       1},
+      {"switching to [Root], debug", checker, false, true, client_fault("NWDSSetContext", -601),
+       "FS2", end_run,
+       "Old context <OU=IT.O=Acme> saved.\n"
+       "Cannot check: NWDSSetContext to [Root] failed: 0xfffffda7 (-601).\n",
+       true, true, 1},
+      {"server not attached", checker, false, false, nullptr, "FS3", end_run,
+       "Cannot check: getting the connection of server [FS3] failed: 0x880f (34831).\n", true,
+       true, 1},
+      {"no primary connection", checker, true, false, no_primary, "FS2", end_run,
+       "Cannot check: getting the primary connection failed: 0x8831 (34865).\n", true, true, 0},
+      {"setting the primary connection", checker, false, false,
+       client_fault("set-primary", 0x8801), "FS2", end_run,
+       "Cannot check: setting the primary connection failed: 0x8801 (34817).\n", true, true, 1},
+  };
+  for (const set_up_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    if (c.cause) change(c.cause);
+    session_state state;
+    const session_result result = set_up(state, c.flavour, c.server, c.bindery, c.debug);
+    EXPECT_EQ(result.how, c.how);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(output_, c.expected);
+    EXPECT_EQ(state.tables_loaded, c.tables_loaded);
+    EXPECT_EQ(state.context_created, c.context_created);
+    session_release(state);
+    EXPECT_EQ(stored_primary(), c.primary_after);
+  }
+
+  const teardown_case teardown[] = {
+      {"putting the primary back", checker, false, "set-primary", end_run,
+       "Cannot check: setting the primary connection back failed: 0x8801 (34817).\n"},
+      {"checking it in debug mode", checker, true, "get-primary", end_run,
+       "Restore PrimaryConnectionID information.\n"
+       "Cannot check: reading the primary connection back failed: 0x8801 (34817).\n"},
+      {"no check without debug", checker, false, "get-primary", go_on, ""},
+  };
+  for (const teardown_case& c : teardown) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    session_state state;
+    ASSERT_EQ(set_up(state, c.flavour, "FS2", false, false).how, go_on);
+    EXPECT_EQ(stored_primary(), 2);
+    change(client_fault(c.operation, 0x8801));
+    output_.clear();
+    const session_result result = session_restore_primary(state, c.flavour, c.debug);
+    EXPECT_EQ(result.how, c.how);
+    EXPECT_EQ(output_, c.expected);
+    session_release(state);
+  }
+}
+
 }  // namespace

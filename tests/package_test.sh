@@ -83,7 +83,8 @@ if run help nwsim help; then
 fi
 run demo nwsim demo || exit 1
 
-# A save of FS1's SYS:PUBLIC restored onto FS2, which then holds the same.
+# A save of FS1's SYS:PUBLIC checked against FS2, restored onto it, and
+# checked again: FS2 then holds the same.
 mkdir -p "$work/save"
 cd "$work/save"
 if run save QVSAVE -s FS1 -v SYS -p PUBLIC -o -i; then
@@ -92,7 +93,16 @@ if run save QVSAVE -s FS1 -v SYS -p PUBLIC -o -i; then
   tr -d '\r' <TRUSTEE.DAT | grep -A2 -x '\[D\]SYS:PUBLIC' | grep -qx '\[?\]\[Public\]\[NDS\]' ||
     fail "TRUSTEE.DAT holds no [Public] record for SYS:PUBLIC"
 fi
+# QVCHECK before the restore: what FS2 lacks, status 1 (run expects 0).
+status=0
+"$bin/QVCHECK" -s FS2 -o -i </dev/null >preview.out 2>preview.err || status=$?
+[ "$status" -eq 1 ] || fail "QVCHECK before the restore exited with $status, not 1"
+grep -q '^missing D "SYS:PUBLIC" "\[Public\]\[NDS\]" \[ R    F \]$' preview.out ||
+  fail "QVCHECK before the restore names no missing [Public] assignment: $(head -5 preview.out)"
 if run load QVLOAD -s FS2 -o -i; then
+  run verify QVCHECK -s FS2 -o -i
+  [ "$(tail -1 verify.out)" = "The target holds every assignment, owner and IRM of the save." ] ||
+    fail "QVCHECK after the restore ends with: $(tail -1 verify.out)"
   cd "$work"
   if ! run diff nwsim diff FS1:SYS:PUBLIC FS2:SYS:PUBLIC; then
     fail "FS2:SYS:PUBLIC differs from FS1's after the restore"

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "console.h"
-#include "pass_support.h"
+#include "targets.h"
 
 namespace {
 
@@ -32,11 +31,11 @@ TEST(UnknownNdsName, OnlyTheWholeNameInAnyCase) {
   EXPECT_FALSE(is_unknown_nds_name("CN=X.O=[Unknown]"));
 }
 
-TEST(RestoredRights, DIsReadAsEraseWithTwoLinesOtherwiseAsParseRights) {
+TEST(RestoredRights, DIsReadAsEraseAndSaysSoOtherwiseAsParseRights) {
   const struct {
     const char* text;
     rights_mask mask;
-    bool erase_lines;
+    bool erase_from_d;
   } cases[] = {
       {"[SRWCEMFA]", 0x01FB, false},
       {"[        ]", 0, false},
@@ -50,12 +49,9 @@ TEST(RestoredRights, DIsReadAsEraseWithTwoLinesOtherwiseAsParseRights) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    console_reset();
-    std::string plain;
-    console_capture(&plain);
-    EXPECT_EQ(parse_restored_rights(c.text), c.mask);
-    console_capture(nullptr);
-    EXPECT_EQ(plain, c.erase_lines ? "D used instead of E.\nErase assumed.\n" : "");
+    const restored_rights rights = read_restored_rights(c.text);
+    EXPECT_EQ(rights.mask, c.mask);
+    EXPECT_EQ(rights.erase_from_d, c.erase_from_d);
   }
 }
 

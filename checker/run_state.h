@@ -1,0 +1,66 @@
+// QVCHECK's run state: its settings, what it found, and everything its exit
+// routine must reach (the session, the report and the two data files).
+// main owns the one instance; the ESC handler finds it through current_check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dos_file.h"
+#include "record_reader.h"
+#include "session.h"
+#include "summary.h"
+
+constexpr const char* program_name = "QVCHECK";
+constexpr const char* program_version = "Version 1.00";
+
+// Settings of the run, from the command line. The letters QVLOAD has mean
+// what they mean there.
+struct check_options {
+  std::string server_name = "**";  // "**": no -s given
+  bool bindery_mode = false;       // -b: names migrated from a bindery server
+  bool back_to_3x = false;         // -3: names looked up in the server's bindery
+  bool report_on = false;          // -r
+  bool append_report = false;      // -a
+  bool no_trustee = false;         // -t: no trustee pass
+  bool process_irm = false;        // -i
+  bool process_owner = false;      // -o
+  bool debug_flag = false;         // -d
+  bool verbose = false;            // -v: also what matches and what names resolved to
+  bool extras = false;             // -x: also the target's trustees the save lacks
+  std::string report_file_name = "QVCHECK.RPT";
+  std::string trustee_file_name = "TRUSTEE.DAT";
+  std::string owner_irm_file_name = "OWNER.IRM";
+  int16_t paging_line_count = 0;
+  int16_t paging_enabled = 1;
+};
+
+struct check_run {
+  check_options options;
+  session_state session;
+  // The session is up and the primary connection switched to the target:
+  // every way out switches it back.
+  bool primary_switched = false;
+  dos_text_file report;  // open only while report_on
+  data_file_reader trustee_file;
+  data_file_reader owner_irm_file;
+  check_tally tally;
+  compared_kinds compared;
+  // Names already shown with -v (in upper case).
+  std::unordered_set<std::string> names_shown;
+  // The 8.3 paths (upper case) of the directories a restore would create,
+  // by either pass: later records find them there.
+  std::unordered_set<std::string> directories_created;
+  // The same directories by the long-name paths of the records that named
+  // them (upper case), to their 8.3 paths.
+  std::unordered_map<std::string, std::string> created_by_long_path;
+  // With -x: the entries the trustee pass compared (hashes of their 8.3
+  // paths in upper case, sorted), whose extra trustees it listed already.
+  std::vector<uint64_t> entries_with_trustees;
+};
+
+// The check of this process, set by main before anything can end it.
+extern check_run* current_check;

@@ -1,0 +1,13 @@
+// The trustee pass of the check: reads TRUSTEE.DAT as QVLOAD reads it and
+// compares each record with the trustees its entry holds on the target.
+#pragma once
+
+#include "run_state.h"
+
+// Runs the pass over the open TRUSTEE.DAT. Each record gives one finding:
+// missing, differs (other rights, or the entry's trustees unreadable),
+// same, no-path or create, no-name, refused, or skipped for the
+// supervisor; with -x the trustees an entry holds that none of its records
+// names follow its records as extra. A read error ends the check with
+// "Error reading [%s]: %s." and code 2.
+void check_trustees(check_run& run);

@@ -1,0 +1,138 @@
+#include "owner_irm_reading.h"
+
+#include "refusals.h"
+
+owner_irm_reading::owner_irm_reading(data_file_reader& reader, const name_lookup& lookup,
+                                     owner_irm_wanted wanted, owner_irm_reading_events& events)
+    : reader_(reader), lookup_(lookup), wanted_(wanted), events_(events) {}
+
+bool owner_irm_reading::run() {
+  std::string line;
+  for (;;) {
+    events_.before_main_loop_read();
+    if (!read_data_line(reader_, line)) return !reader_.file.failed();
+    if (reader_.file.at_end()) return true;
+    events_.main_loop_line();
+    const turn next = handle_line(line);
+    if (next == turn::read_failed) return false;
+    if (next == turn::end_pass || reader_.file.at_end()) return true;
+  }
+}
+
+bool owner_irm_reading::read_next_line(std::string& line, turn& end) {
+  for (;;) {
+    if (!read_data_line(reader_, line)) {
+      end = reader_.file.failed() ? turn::read_failed : turn::end_pass;
+      return false;
+    }
+    if (!is_skipped_line(line)) return true;
+  }
+}
+
+owner_irm_reading::turn owner_irm_reading::handle_line(const std::string& line) {
+  if (is_skipped_line(line)) return turn::next;
+  if (line == "[K]Create_Directory") {
+    create_directories_ = true;
+    events_.create_directory_keyword();
+    return turn::next;
+  }
+  if (line == "[S]Bindery_Mode") {
+    if (!lookup_.bindery_mode) events_.bindery_keyword();
+    return turn::next;
+  }
+  if (line == "[O]Ownership") {
+    has_owner_lines_ = true;
+    return turn::next;
+  }
+  if (line == "[I]IRM") {
+    has_irm_lines_ = true;
+    return turn::next;
+  }
+  if (line == "[L]EnableLongNameSupport") {
+    if (!long_paths_) long_paths_ = std::make_unique<long_path_resolver>();
+    events_.long_names_keyword();
+    return turn::next;
+  }
+  if (!is_record_marker(line)) return turn::next;
+  return read_record();
+}
+
+// The warnings for information the run asks for and the file lacks. False
+// when the reading ends here.
+bool owner_irm_reading::information_present() {
+  if (wanted_.irms && !has_irm_lines_ && !irm_warning_given_) {
+    irm_warning_given_ = true;
+    events_.irm_information_missing();
+    if (!wanted_.owners) return false;
+  }
+  if (wanted_.owners && !has_owner_lines_ && !owner_warning_given_) {
+    owner_warning_given_ = true;
+    events_.ownership_information_missing();
+    if (!wanted_.irms) return false;
+  }
+  return true;
+}
+
+owner_irm_reading::turn owner_irm_reading::read_record() {
+  if (!information_present()) return turn::end_pass;
+  owner_irm_record entry;
+  std::string line;
+  std::string refusal;
+  turn end = turn::next;
+  auto refuse = [&](const std::string& reason) {
+    events_.refused(entry, reason);
+    return turn::next;
+  };
+
+  if (!read_next_line(line, end)) return end;
+  entry.kind = record_kind(line);
+  entry.is_directory = entry.kind == directory_kind;
+  events_.record_begun(entry);
+  if (entry.kind != directory_kind && entry.kind != file_kind) return turn::next;
+  if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+  entry.path = record_field(line);
+  refusal = path_refusal(entry.path, long_paths_ != nullptr);
+  if (refusal.empty() && !split_path(entry.path, entry.parent, entry.name))
+    refusal = no_volume_refusal(entry.path);
+  if (!refusal.empty()) return refuse(refusal);
+
+  if (has_owner_lines_) {
+    if (!read_next_line(line, end)) return end;
+    if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+    if (wanted_.owners) {
+      entry.owner_name = record_field(line);
+      if (refusal = name_refusal(entry.owner_name, "owner name"); !refusal.empty())
+        return refuse(refusal);
+      entry.owner_read = true;
+      entry.type = type_of_kind(record_kind(line));
+      entry.owner = resolve_owner_name(lookup_, entry.owner_name, entry.type, entry.owner_id);
+      entry.owner_refused = entry.owner.outcome != name_outcome::found;
+      events_.owner_resolved(entry);
+    }
+  }
+  if (has_irm_lines_) {
+    echo_to_report_ = false;
+    const bool got = read_next_line(line, end);
+    echo_to_report_ = true;
+    if (!got) return end;
+    refusal = line_refusal(reader_, line);
+    if (refusal.empty()) refusal = rights_line_refusal(line);
+    if (!refusal.empty()) return refuse(refusal);
+    if (wanted_.irms) {
+      entry.irm_read = true;
+      entry.irm_text = rights_text(line);
+      const restored_rights rights = read_restored_rights(entry.irm_text);
+      entry.irm = rights.mask;
+      if (rights.erase_from_d) events_.erase_from_d();
+    }
+  }
+
+  record_target target = resolve_target(lookup_.connection, long_paths_.get(), entry.path);
+  if (target.ambiguous) return refuse(ambiguous_path_refusal(entry.path));
+  if (target.listing_failed) {
+    events_.listing_failed(entry, target);
+    return turn::next;
+  }
+  events_.record_ready(entry, target, *this);
+  return turn::next;
+}

@@ -1,0 +1,104 @@
+#include "trustee_reading.h"
+
+#include "refusals.h"
+
+trustee_reading::trustee_reading(data_file_reader& reader, const name_lookup& lookup,
+                                 trustee_reading_events& events)
+    : reader_(reader), lookup_(lookup), events_(events) {}
+
+bool trustee_reading::run() {
+  std::string line;
+  for (;;) {
+    events_.before_main_loop_read();
+    if (!read_data_line(reader_, line)) return !reader_.file.failed();
+    if (reader_.file.at_end()) return true;
+    events_.main_loop_line();
+    const turn next = handle_line(line);
+    if (next == turn::read_failed) return false;
+    if (next == turn::end_pass || reader_.file.at_end()) return true;
+  }
+}
+
+bool trustee_reading::read_line(std::string& line, turn& end) {
+  if (read_data_line(reader_, line)) return true;
+  end = reader_.file.failed() ? turn::read_failed : turn::end_pass;
+  return false;
+}
+
+trustee_reading::turn trustee_reading::handle_line(const std::string& line) {
+  if (is_skipped_line(line)) return turn::next;
+  if (line == "[K]Create_Directory") {
+    create_directories_ = true;
+    events_.create_directory_keyword();
+    return turn::next;
+  }
+  if (line == "[L]EnableLongNameSupport") {
+    if (!long_paths_) long_paths_ = std::make_unique<long_path_resolver>();
+    events_.long_names_keyword();
+    return turn::next;
+  }
+  if (line == "[S]Bindery_Mode") {
+    if (!lookup_.bindery_mode) events_.bindery_keyword();
+    return turn::next;
+  }
+  if (!is_record_marker(line)) return turn::next;
+  return read_record();
+}
+
+// The three lines after a "[Data]" marker. Any skipped line in their place
+// drops the record; the lines not yet read go back to the main loop.
+trustee_reading::turn trustee_reading::read_record() {
+  trustee_record record;
+  std::string line;
+  std::string refusal;
+  turn end = turn::next;
+  auto refuse = [&](const std::string& reason) {
+    events_.refused(record, reason);
+    return turn::next;
+  };
+
+  if (!read_line(line, end)) return end;
+  if (is_skipped_line(line)) return turn::next;
+  record.kind = record_kind(line);
+  record.is_directory = record.kind == directory_kind;
+  events_.record_begun(record);
+  if (record.kind != directory_kind && record.kind != file_kind) return turn::next;
+  if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+  record.path = record_field(line);
+
+  if (!read_line(line, end)) return end;
+  if (is_skipped_line(line)) return turn::next;
+  if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+  record.type = type_of_kind(record_kind(line));
+  record.trustee_name = record_field(line);
+
+  refusal = path_refusal(record.path, long_paths_ != nullptr);
+  if (refusal.empty()) refusal = name_refusal(record.trustee_name, "trustee name");
+  if (!refusal.empty()) return refuse(refusal);
+
+  record.name = resolve_trustee_name(lookup_, record.trustee_name, record.type, record.id);
+  record.special = record.name.outcome == name_outcome::supervisor;
+  events_.name_resolved(record);
+  if (record.name.outcome == name_outcome::wrong_form ||
+      record.name.outcome == name_outcome::lookup_failed)
+    return turn::next;
+
+  if (!read_line(line, end)) return end;
+  if (is_skipped_line(line)) return turn::next;
+  refusal = line_refusal(reader_, line);
+  if (refusal.empty()) refusal = rights_line_refusal(line);
+  if (!refusal.empty()) return refuse(refusal);
+  record.rights = rights_text(line);
+  const restored_rights rights = read_restored_rights(record.rights);
+  record.mask = rights.mask;
+  if (rights.erase_from_d) events_.erase_from_d();
+
+  record_target target = resolve_target(lookup_.connection, long_paths_.get(), record.path);
+  if (target.ambiguous) return refuse(ambiguous_path_refusal(record.path));
+  if (target.listing_failed) {
+    events_.listing_failed(record, target);
+    return turn::next;
+  }
+  events_.record_ready(record, target, *this);
+  return turn::next;
+}

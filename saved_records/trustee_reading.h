@@ -1,0 +1,112 @@
+// TRUSTEE.DAT as a restore reads it: the main loop over its lines, the
+// keywords ("[K]Create_Directory", "[L]EnableLongNameSupport",
+// "[S]Bindery_Mode"), the three lines of each record after its "[Data]"
+// marker, the refusals of damaged and over-long records, the trustee name
+// resolved on the target in the run's mode, and the target of the record's
+// path. What is done with a record (assigned by QVLOAD, compared by
+// QVCHECK) and every word said about it belong to the program, which hears
+// of each step through trustee_reading_events in the order the reading
+// meets it.
+//
+// The rules, as the restorer has always read the file: a line of the main
+// loop read during which the file's end was met is not used (a last line
+// without a line end); a blank or comment line in place of a record line
+// drops the record without a word, and so does a kind letter other than D
+// or F; the lines of a dropped record not yet read go back to the main loop,
+// which ignores them. The name is resolved before the rights line is read.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "long_paths.h"
+#include "names.h"
+#include "record_reader.h"
+#include "targets.h"
+
+// One record as the reading builds it.
+struct trustee_record {
+  char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
+  bool is_directory = false;
+  std::string path;          // as the file holds it (empty when its line was refused)
+  std::string trustee_name;  // as the file holds it
+  object_type type = object_type_user;
+  std::string rights;  // the rights text (normally the bracketed field)
+  rights_mask mask = 0;
+  object_id id;  // the trustee's ID on the target once the name is resolved
+  name_result name;
+  bool special = false;  // the supervisor: never assigned
+};
+
+class trustee_reading;
+
+// What the reading tells its program. Every call happens at the point of
+// the reading the comment names, so a program's lines come in the order
+// they always did.
+class trustee_reading_events {
+ public:
+  virtual ~trustee_reading_events() = default;
+  // Before each read of the main loop (where a pending abort is taken).
+  virtual void before_main_loop_read() {}
+  // A line of the main loop was read and will be used.
+  virtual void main_loop_line() {}
+  virtual void create_directory_keyword() {}
+  // "[L]EnableLongNameSupport": the long-name resolver now exists.
+  virtual void long_names_keyword() {}
+  // "[S]Bindery_Mode" in NDS mode (in migration mode it is expected).
+  virtual void bindery_keyword() {}
+  // The object line of a record was read; record.kind is its kind letter
+  // (a record of another kind than 'D' or 'F' ends here).
+  virtual void record_begun(const trustee_record& record) = 0;
+  // The record is refused for reason (refusals.h); it ends here.
+  virtual void refused(const trustee_record& record, std::string_view reason) = 0;
+  // The name was resolved (record.name); a wrong form or a failed lookup
+  // ends the record here.
+  virtual void name_resolved(const trustee_record& record) = 0;
+  // The rights text held a 'D', read as Erase.
+  virtual void erase_from_d() {}
+  // A directory on the way of a long-name path could not be listed
+  // (target.code, target.listed_directory); the record ends here.
+  virtual void listing_failed(const trustee_record& record, const record_target& target) = 0;
+  // The record is whole, its name resolved (or the supervisor) and its
+  // target found as far as the path resolution goes: the program tests and
+  // applies or compares it. target may be changed (a created directory).
+  virtual void record_ready(trustee_record& record, record_target& target,
+                            trustee_reading& reading) = 0;
+};
+
+class trustee_reading {
+ public:
+  // reader must be open at its start; lookup says how names are resolved
+  // and on which connection paths are.
+  trustee_reading(data_file_reader& reader, const name_lookup& lookup,
+                  trustee_reading_events& events);
+  trustee_reading(const trustee_reading&) = delete;
+  trustee_reading& operator=(const trustee_reading&) = delete;
+
+  // Reads the file to its end. False when a read failed
+  // (reader.file.failed(): the reading stopped at once, never taking a cut
+  // file for a whole one).
+  bool run();
+
+  // "[K]Create_Directory" was read: missing directories are to be created.
+  bool create_directories() const { return create_directories_; }
+  // Set by "[L]EnableLongNameSupport": the paths that follow are long-name
+  // paths, resolved through it; null before.
+  long_path_resolver* long_paths() const { return long_paths_.get(); }
+  const name_lookup& lookup() const { return lookup_; }
+
+ private:
+  enum class turn { next, end_pass, read_failed };
+  turn handle_line(const std::string& line);
+  turn read_record();
+  // A read inside a record: false with the turn to take when none was had.
+  bool read_line(std::string& line, turn& end);
+
+  data_file_reader& reader_;
+  name_lookup lookup_;
+  trustee_reading_events& events_;
+  bool create_directories_ = false;
+  std::unique_ptr<long_path_resolver> long_paths_;
+};

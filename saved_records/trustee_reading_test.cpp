@@ -1,0 +1,139 @@
+#include "trustee_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_network.h"
+
+namespace {
+
+// Every event of the reading as one line, in the order it came.
+class event_log : public trustee_reading_events {
+ public:
+  std::vector<std::string> lines;
+  int main_loop_lines = 0;
+
+  void main_loop_line() override { ++main_loop_lines; }
+  void create_directory_keyword() override { lines.push_back("create-directory"); }
+  void long_names_keyword() override { lines.push_back("long-names"); }
+  void bindery_keyword() override { lines.push_back("bindery"); }
+  void record_begun(const trustee_record& r) override {
+    lines.push_back(std::string("begun ") + (r.kind ? r.kind : '0'));
+  }
+  void refused(const trustee_record& r, std::string_view reason) override {
+    lines.push_back("refused [" + r.path + "] <" + r.trustee_name + "> " + std::string(reason));
+  }
+  void name_resolved(const trustee_record& r) override {
+    static const char* const outcomes[] = {"found", "public", "supervisor", "wrong form",
+                                           "lookup failed"};
+    lines.push_back("name <" + r.trustee_name + "> " + outcomes[static_cast<int>(r.name.outcome)] +
+                    (r.name.code ? " " + std::to_string(r.name.code) : ""));
+  }
+  void erase_from_d() override { lines.push_back("erase from D"); }
+  void listing_failed(const trustee_record& r, const record_target& t) override {
+    lines.push_back("listing failed [" + r.path + "] " + t.listed_directory);
+  }
+  void record_ready(trustee_record& r, record_target& t, trustee_reading& reading) override {
+    lines.push_back("ready " + std::string(1, r.kind) + " [" + r.path + "] -> [" + t.path + "] " +
+                    r.rights + " " + std::to_string(r.mask) + (r.special ? " special" : "") +
+                    (reading.create_directories() ? " create" : ""));
+  }
+};
+
+class TrusteeReading : public nwtest::client_fixture {
+ protected:
+  std::vector<std::string> read(const std::string& text, bool bindery_mode = false) {
+    const std::string path = folder_ / "TRUSTEE.DAT";
+    nwtest::write_bytes(path, text);
+    data_file_reader reader;
+    EXPECT_TRUE(reader.file.open(path));
+    const name_lookup lookup{0, connection("FS1"), bindery_mode, false};
+    trustee_reading reading(reader, lookup, log);
+    EXPECT_TRUE(reading.run());
+    return log.lines;
+  }
+  event_log log;
+};
+
+TEST_F(TrusteeReading, TellsEachStepOfEachRecordInOrder) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC", false, {}));
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:APPS\\Long directory name", true, {}));
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:APPS\\Dir", true, {}));
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:APPS\\DIR ", true, {}));
+  start_client();
+  const std::string admin = "CN=Admin.OU=IT.O=Acme";
+  const std::string text =
+      "[S]NDS_Mode\n[S]Bindery_Mode\n[K]Create_Directory\n"
+      "***[Data]\n[D]SYS:PUBLIC\n[?]" +
+      admin +
+      "\n***[ R    F ]\n\n"
+      "***[Data]\n[X]SYS:PUBLIC\n[?]" +
+      admin +
+      "\n***[ R    F ]\n\n"
+      "***[Data]\n[D]SYS:PUBLIC\n# a comment where the trustee line should be\n***[ R ]\n\n"
+      "***[Data]\n[D]SYS:PUBLIC\n[?]ADMIN\n***[ R    F ]\n\n"
+      "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Nobody.O=Acme\n***[ R    F ]\n\n"
+      "***[Data]\n[D]SYS:PUB?\n[?]" +
+      admin +
+      "\n***[ R    F ]\n\n"
+      "***[Data]\n[F]SYS:PUBLIC\\A.TXT\n[?][supervisor][bin]\n***[ R  D F\n\n"
+      "***[Data]\n[F]SYS:PUBLIC\\A.TXT\n[?][Public][NDS]\n***[ R  D F ]\n\n"
+      "[L]EnableLongNameSupport\n"
+      "***[Data]\n[D]SYS:\\APPS\\long directory NAME\n[?]" +
+      admin +
+      "\n***[SRWCEMFA]\n\n"
+      "***[Data]\n[D]SYS:\\APPS\\DIR\n[?]" +
+      admin +
+      "\n***[SRWCEMFA]\n\n"
+      // A last line without a line end is not used by the main loop.
+      "***[Data]";
+  const std::vector<std::string> expected = {
+      "bindery",
+      "create-directory",
+      "begun D",
+      "name <" + admin + "> found",
+      "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65 create",
+      "begun X",
+      "begun D",
+      "begun D",
+      "name <ADMIN> wrong form",
+      "begun D",
+      "name <CN=Nobody.O=Acme> lookup failed -601",
+      "begun D",
+      "refused [SYS:PUB?] <" + admin + "> wildcard in path [SYS:PUB?]",
+      "begun F",
+      "name <[supervisor][bin]> supervisor",
+      "refused [SYS:PUBLIC\\A.TXT] <[supervisor][bin]> rights line cut short",
+      "begun F",
+      "name <[Public][NDS]> public",
+      "erase from D",
+      "ready F [SYS:PUBLIC\\A.TXT] -> [SYS:PUBLIC\\A.TXT] [ R  D F ] 81 create",
+      "long-names",
+      "begun D",
+      "name <" + admin + "> found",
+      "ready D [SYS:\\APPS\\long directory NAME] -> [SYS:APPS\\LONGDIRE] [SRWCEMFA] 507 create",
+      "begun D",
+      "name <" + admin + "> found",
+      "refused [SYS:\\APPS\\DIR] <" + admin + "> ambiguous name in path [SYS:\\APPS\\DIR]",
+  };
+  EXPECT_EQ(read(text), expected);
+}
+
+TEST_F(TrusteeReading, InMigrationModeNdsNamesAreOfTheWrongFormAndTheKeywordIsExpected) {
+  start_client();
+  const std::vector<std::string> expected = {
+      "begun D",
+      "name <CN=Admin.OU=IT.O=Acme> wrong form",
+      "begun D",
+      "name <O=[Unknown]> wrong form",
+  };
+  EXPECT_EQ(read("[S]Bindery_Mode\n"
+                 "***[Data]\n[D]SYS:PUBLIC\n[U]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n\n"
+                 "***[Data]\n[D]SYS:PUBLIC\n[U]O=[Unknown]\n***[ R    F ]\n\n",
+                 true),
+            expected);
+}
+
+}  // namespace
