@@ -133,6 +133,12 @@ int after_commit_to_log(void* data, sqlite3* db, const char* name, int pages) {
   return SQLITE_OK;
 }
 
+// The open that meets a log removed or replaced under another program.
+std::string log_lost_error(const std::string& path) {
+  return "network file " + path + " cannot be used now: its log file " + path +
+         "-wal was removed or replaced while another program had the network open";
+}
+
 std::string one_line(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -260,7 +266,10 @@ network_handle open_network(std::string_view path_view, std::string& error,
   sqlite3_finalize(check);
   if (code != SQLITE_OK || row != SQLITE_ROW) {
     const int primary = sqlite3_errcode(store->db) & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    if (network_log_lost(store->db)) {
+      error = log_lost_error(path);
+      if (kind != nullptr) *kind = store_open_error::log_lost;
+    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
       error = "network file " + path + " is locked by another program";
       if (kind != nullptr) *kind = store_open_error::io;
     } else {
@@ -275,8 +284,9 @@ network_handle open_network(std::string_view path_view, std::string& error,
   // of the whole file before anything uses it.
   std::string damage;
   if (!structure_check(*store, damage)) {
-    error = "network file " + path + " is damaged: " + damage;
-    if (kind != nullptr) *kind = store_open_error::corrupt;
+    const bool lost = network_log_lost(store->db);
+    error = lost ? log_lost_error(path) : "network file " + path + " is damaged: " + damage;
+    if (kind != nullptr) *kind = lost ? store_open_error::log_lost : store_open_error::corrupt;
     return nullptr;
   }
   if (!set_connection_pragmas(*store) || !store_exec(*store, "PRAGMA journal_mode = WAL")) {
@@ -454,5 +464,9 @@ bool store_exec(network_store& store, const char* sql) {
 
 std::string store_error(network_store& store) {
   if (store.db == nullptr) return "out of memory";
+  if (network_log_lost(store.db)) {
+    return "its log file " + store.path +
+           "-wal was removed or replaced while the network was open; nothing more is written";
+  }
   return one_line(sqlite3_errmsg(store.db));
 }

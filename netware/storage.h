@@ -27,8 +27,10 @@ constexpr int network_schema_version = 1;
 // $HOME/.nwsim/network.db (".nwsim/network.db" when HOME is unset).
 std::string default_network_path();
 
-// Why a file could not be opened as a network.
-enum class store_open_error { none, missing, foreign, other_version, corrupt, io };
+// Why a file could not be opened as a network. log_lost: its log (the -wal
+// file) was removed or replaced while another program had it open, so what
+// the file holds cannot be read safely until that program has ended.
+enum class store_open_error { none, missing, foreign, other_version, corrupt, io, log_lost };
 
 // One open network. Not copyable; owned through network_handle.
 struct network_store {
