@@ -658,20 +658,27 @@ TEST(NetworkEvidence, DamagedAndForeignFilesAreRefusedAndLeftExactlyAsTheyWere) 
   }
   const std::string truncated = network_bytes.substr(0, network_bytes.size() / 2);
 
+  const fs::path file = dir / "bad.db";
+  const std::string damaged = "Network file " + file.string() + " is damaged: ";
   const struct {
     const char* what;
     std::string bytes;
+    // The line the programs add after their two lines of a missing client
+    // (its beginning, for damage whose detail is SQLite's).
+    std::string reason;
   } cases[] = {
-      {"a text file", "VOLUME SYS\r\nthis is not a network\r\n"},
-      {"an empty file", ""},
-      {"another program's SQLite database", other_database},
-      {"a network of another schema version", other_version},
-      {"a network with a page in the middle overwritten", overwritten},
-      {"a network cut in half", truncated},
+      {"a text file", "VOLUME SYS\r\nthis is not a network\r\n",
+       file.string() + " is not a network file.\n"},
+      {"an empty file", "", file.string() + " is not a network file.\n"},
+      {"another program's SQLite database", other_database,
+       file.string() + " is not a network file (an SQLite database of something else).\n"},
+      {"a network of another schema version", other_version,
+       "Network file " + file.string() + " has schema version 2, expected 1.\n"},
+      {"a network with a page in the middle overwritten", overwritten, damaged},
+      {"a network cut in half", truncated, damaged},
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.what);
-    const fs::path file = dir / "bad.db";
     testsupport::write_file(file, bad.bytes);
     const file_state before = state_of(file);
 
@@ -693,9 +700,11 @@ TEST(NetworkEvidence, DamagedAndForeignFilesAreRefusedAndLeftExactlyAsTheyWere) 
           std::pair<std::string, std::vector<std::string>>{"QVLOAD", {"-s", "FS1"}}}) {
       const run_result refused = run_program(program, file, arguments);
       EXPECT_EQ(refused.exit_code, 1) << program;
-      EXPECT_EQ(refused.out,
-                "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n")
-          << program;
+      const std::string fixed =
+          "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n";
+      EXPECT_TRUE(refused.out.starts_with(fixed + bad.reason)) << program << ": " << refused.out;
+      EXPECT_EQ(std::count(refused.out.begin(), refused.out.end(), '\n'), 3) << refused.out;
+      EXPECT_TRUE(refused.out.ends_with(".\n")) << refused.out;
     }
     const run_result writer =
         run_program("network_writer", file, writer_arguments("WA", "WA", 3, a_names));
