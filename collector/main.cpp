@@ -17,7 +17,9 @@ int main(int argc, char* argv[]) {
   static collector_run run;
   current_run = &run;
 
-  const session_result client = session_init_client();
+  // A save only reads the network, so one that cannot be written will do
+  // (ZAP mode's removals then fail one by one, each reported).
+  const session_result client = session_init_client(nw_access::read);
   if (client.how != session_end::go_on) return client.exit_code;
 
   const command_line_result options = scan_command_line(run, argc, argv);

@@ -1,6 +1,6 @@
 #include "trustee_to_csv.h"
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "console.h"
@@ -21,6 +21,13 @@ struct conversion {
   long records_written = 0;
   int spinner_position = 0;
   bool refusal_shown = false;  // the spinner then stands alone on its own line
+};
+
+// One of the three lines after a marker, as read.
+struct record_line {
+  std::string text;
+  int number = 0;
+  bool cut = false;  // longer than the reader holds (data_line_limit)
 };
 
 // Writes the next spinner step: one per line read outside records.
@@ -52,28 +59,52 @@ const char* overlong_field(const std::string& path, const std::string& trustee,
   return nullptr;
 }
 
+bool read_record_line(conversion& run, record_line& line) {
+  if (!read_data_line(run.input, line.text)) return false;
+  line.number = run.input.line_number;
+  line.cut = run.input.line_cut;
+  return true;
+}
+
+// Why the record of these three lines is not converted, or empty. A line
+// longer than the reader holds was not read whole, so what it names is not
+// known. A NUL byte: cut there, the path would name another entry (its
+// parent), and copied whole, no reader of the CSV would agree on what it
+// names.
+std::string record_refusal(const record_line (&lines)[3], const std::string& path,
+                           const std::string& name, const std::string& rights) {
+  for (const record_line& line : lines) {
+    if (line.cut)
+      return "line " + std::to_string(line.number) + " longer than " +
+             std::to_string(data_line_limit) + " characters";
+  }
+  for (const record_line& line : lines) {
+    if (has_nul(line.text)) return "NUL byte";
+  }
+  if (const char* field = overlong_field(path, name, rights))
+    return std::string(field) + " longer than " + std::to_string(record_field_limit) +
+           " characters";
+  return {};
+}
+
 // Reads the three lines after a marker, whatever they hold, and writes the
-// record's CSV line. False when the end of the file has been reached. A NUL
-// byte in a line refuses the record: cut there, the path would name another
-// entry (its parent), and copied whole, no reader of the CSV would agree on
-// what it names.
+// record's CSV line. False when the end of the file has been reached or a
+// read failed.
 bool convert_record(conversion& run, int marker_line) {
-  std::string item, trustee, rights;
+  record_line lines[3];
   // A record cut short by the end of the file is not converted.
-  if (!read_data_line(run.input, item) || !read_data_line(run.input, trustee) ||
-      !read_data_line(run.input, rights))
-    return false;
+  for (record_line& line : lines) {
+    if (!read_record_line(run, line)) return false;
+  }
+  const std::string& item = lines[0].text;
   const char kind = record_kind(item) == 'F' || record_kind(item) == 'f' ? 'F' : 'D';
   const std::string path = record_field(item);
-  const std::string name = record_field(trustee);
-  if (has_nul(item) || has_nul(trustee) || has_nul(rights)) {
-    refuse(run, marker_line, "NUL byte");
-  } else if (const char* field = overlong_field(path, name, record_field(rights))) {
-    refuse(
-        run, marker_line,
-        std::string(field) + " longer than " + std::to_string(record_field_limit) + " characters");
+  const std::string name = record_field(lines[1].text);
+  const std::string refusal = record_refusal(lines, path, name, record_field(lines[2].text));
+  if (!refusal.empty()) {
+    refuse(run, marker_line, refusal);
   } else {
-    run.output.write(csv_line(kind, path, name, rights_text(rights)));
+    run.output.write(csv_line(kind, path, name, rights_text(lines[2].text)));
     ++run.records_written;
   }
   return !run.input.file.at_end();
@@ -99,9 +130,7 @@ int convert_trustee_file() {
   plain_write("(Reformats TRUSTEE.DAT file to CSV format)\n");
 
   conversion run;
-  // A directory opens like a file here but cannot be read as one.
-  std::error_code error;
-  if (std::filesystem::is_directory(input_name, error) || !run.input.file.open(input_name)) {
+  if (!run.input.file.open(input_name)) {
     plain_printf("Error opening [%s] for input.\n", input_name);
     return 1;
   }
@@ -114,6 +143,14 @@ int convert_trustee_file() {
   convert_lines(run);
   run.input.file.close();
   run.output.close();
+  if (run.input.file.failed()) {
+    // Only part of the file was read: a CSV of the records before the
+    // failure would pass for the whole list, so none is left.
+    std::remove(output_name);
+    plain_printf("\bfailed.\nError reading [%s]: %s.\n", input_name,
+                 run.input.file.error_text().c_str());
+    return 1;
+  }
   if (run.output.failed()) {
     plain_printf("\bfailed.\nError writing [%s].\n", output_name);
     return 1;

@@ -86,8 +86,9 @@ bool admin_find_server(network_store& store, std::string_view name, server_recor
 
 // ---- the network file ---------------------------------------------------------------------
 
-network_handle admin_open(std::string_view path, std::string& error) {
-  return open_network(path_or_default(path), error);
+network_handle admin_open(std::string_view path, std::string& error, store_access access,
+                          store_open_error* kind) {
+  return open_network(path_or_default(path), error, kind, access);
 }
 
 network_handle admin_create(std::string_view path_view, const init_options& options,

@@ -39,8 +39,12 @@ struct admin_result {
 // Opens an existing network (path empty: default_network_path()). On
 // failure the handle is null and error holds the one line ("... does not
 // exist", "... is not a network file", "... has schema version N, expected
-// M", "... is damaged: ..."); the file is left untouched.
-network_handle admin_open(std::string_view path, std::string& error);
+// M", "... is damaged: ...", "... is read-only (...)"), kind says which; the
+// file is left untouched. A network that cannot be written opens for
+// store_access::read only, and every change on it then fails.
+network_handle admin_open(std::string_view path, std::string& error,
+                          store_access access = store_access::change,
+                          store_open_error* kind = nullptr);
 
 struct init_options {
   std::string tree = "TREE";       // the NDS tree's name

@@ -2,6 +2,8 @@
 // connections. See client.h.
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include "client_state.h"
 #include "nds_names.h"
 
@@ -18,6 +20,22 @@ bool read_workstation_int(const char* column_sql, int64_t& value) {
 
 // Canonical names kept per name context before the cache starts over.
 constexpr size_t canonical_names_kept = 4096;
+
+// The store's one line about a file it could not open, as a sentence: a
+// line of "network file ..." starts with a capital, a missing file says
+// how to make one.
+std::string network_problem_line(std::string error, store_open_error kind) {
+  if (error.starts_with("network file ")) error[0] = 'N';
+  if (kind == store_open_error::missing) error += " (nwsim init or nwsim demo makes one)";
+  return error + ".";
+}
+
+// A completion code as the programs print one, "0x8836 (34870)".
+std::string code_text(nw_code code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%x (%d)", static_cast<unsigned>(code), code);
+  return text;
+}
 
 nw_code check_context(nw_context context) {
   if (client_store() == nullptr) return nw_client_not_loaded;
@@ -106,6 +124,7 @@ nw_code connection_server(nw_connection connection, const server_record*& server
 nw_code primary_server(const server_record*& server) {
   if (client_store() == nullptr) return nw_client_not_loaded;
   client_cache& cache = client_state().cache;
+  if (client_state().own_primary) cache.primary = client_state().own_primary;
   if (!cache.primary) {
     int64_t primary = 0;
     if (!read_workstation_int("SELECT primary_connection FROM workstation WHERE id = 1", primary)) {
@@ -125,6 +144,7 @@ void nw_client_idle() {
 void nw_shutdown_client() {
   client_process_state& state = client_state();
   state.store.reset();
+  state.own_primary.reset();
   state.faults = fault_cache{};
   state.cache = client_cache{};
   state.context_open = false;
@@ -134,24 +154,44 @@ void nw_shutdown_client() {
 
 // ---- client, locale, unicode tables -----------------------------------------------------
 
-nw_code nw_init_client() {
+nw_code nw_init_client(nw_access access) {
   nw_shutdown_client();
+  client_state().problem.clear();
+  const std::string path = default_network_path();
   std::string error;
-  network_handle store = open_network(default_network_path(), error);
-  if (!store) return nw_client_not_loaded;
+  store_open_error kind = store_open_error::none;
+  network_handle store = open_network(
+      path, error, &kind, access == nw_access::read ? store_access::read : store_access::change);
+  if (!store) {
+    client_state().problem = network_problem_line(error, kind);
+    return nw_client_not_loaded;
+  }
   client_state().store = std::move(store);
   client_reads reads;
   if (const nw_code code = client_fault({"client-init"}); code != 0) {
     nw_shutdown_client();
+    client_state().problem = "Network file " + path + ": a fault on client-init gives " +
+                             code_text(code) + " (nwsim fault clear client removes it).";
     return code;
   }
   int64_t loaded = 0;
-  if (!read_workstation_int("SELECT client_loaded FROM workstation WHERE id = 1", loaded) ||
-      loaded == 0) {
+  if (!read_workstation_int("SELECT client_loaded FROM workstation WHERE id = 1", loaded)) {
     nw_shutdown_client();
+    client_state().problem = "Network file " + path + " cannot be read.";
+    return nw_client_not_loaded;
+  }
+  if (loaded == 0) {
+    nw_shutdown_client();
+    client_state().problem = "Network file " + path +
+                             ": the workstation's client is unloaded (nwsim client loaded "
+                             "loads it).";
     return nw_client_not_loaded;
   }
   return nw_success;
+}
+
+std::string nw_client_problem() {
+  return client_state().problem;
 }
 
 nw_code nw_get_locale(nw_locale& locale) {
@@ -304,6 +344,12 @@ nw_code nw_set_primary_connection(nw_connection connection) {
     return code;
   }
   if (attached != 0) return attached;
+  if (store->read_only) {
+    // Workstation state the network cannot keep: kept for the run.
+    client_state().own_primary = connection;
+    client_state().cache.primary = connection;
+    return nw_success;
+  }
   store_transaction transaction(*store);
   if (!transaction.ok()) return nw_store_failure;
   {

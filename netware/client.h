@@ -44,10 +44,27 @@ using nw_context = int32_t;
 
 // ---- client, locale, unicode tables ------------------------------------
 
+// What a program will do on the network: only read it (QVSAVE without ZAP
+// mode, a comparison), or change it too.
+enum class nw_access { read, change };
+
 // Opens the network (NWSIM_NETWORK, else $HOME/.nwsim/network.db) and checks
 // that the client is loaded. Non-zero when the file is missing, foreign,
-// corrupt or the client is unloaded. Fault: client-init.
-nw_code nw_init_client();
+// corrupt or the client is unloaded, and for nw_access::change when the
+// network cannot be written. Fault: client-init.
+//
+// For nw_access::read a network that cannot be written (a read-only file
+// system, an immutable or read-only file) is opened for reading: every
+// change then fails with 0x88FF, except the primary connection, which is
+// workstation state and is kept in the process for the run (the network
+// keeps the one it had).
+nw_code nw_init_client(nw_access access = nw_access::change);
+
+// Why the last nw_init_client failed, as one line naming the network file
+// (without a line end): the file missing (and how to make one), damaged,
+// read-only, of another schema version, not a network, the workstation's
+// client set unloaded, or a fault on client-init. Empty after a success.
+std::string nw_client_problem();
 
 // Closes the network that nw_init_client opened and forgets the process's
 // context and directory handles; the next nw_init_client starts afresh.

@@ -181,6 +181,10 @@ struct client_cache {
 
 struct client_process_state {
   network_handle store;
+  // A network opened for reading only keeps the primary connection set by
+  // the run here, not in the file; unset while the run set none.
+  std::optional<uint16_t> own_primary;
+  std::string problem;  // why the last nw_init_client failed (nw_client_problem)
   fault_cache faults;
   client_cache cache;
   bool context_open = false;

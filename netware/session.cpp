@@ -4,10 +4,24 @@
 #include <cstdint>
 #include <string>
 
+#include "codepage.h"
 #include "console.h"
 #include "keyboard.h"
 
 namespace {
+
+// The code page 437 form of a UTF-8 line about a file (file names are the
+// system's bytes, mostly UTF-8), as the console shows every text; a byte
+// without one shows as '?'.
+std::string display_text(const std::string& utf8) {
+  std::string shown;
+  if (utf8_to_cp437(utf8, shown)) return shown;
+  shown = utf8;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  }
+  return shown;
+}
 
 constexpr session_result go_on{session_end::go_on, 0};
 constexpr session_result exit_now{session_end::exit_now, 1};
@@ -146,10 +160,13 @@ session_result switch_primary(session_state& state, session_flavour flavour, boo
 
 }  // namespace
 
-session_result session_init_client() {
-  if (nw_init_client() != nw_success) {
+session_result session_init_client(nw_access access) {
+  if (nw_init_client(access) != nw_success) {
     plain_printf("Cannot initialize NetWare API.\n");
     plain_printf("Make sure NetWare client software is loaded.\n");
+    // The emulation's own word on it: which network file, and why.
+    const std::string problem = nw_client_problem();
+    if (!problem.empty()) plain_write(display_text(problem) + "\n");
     return exit_now;
   }
   // While the program waits for its user, the client holds no read view

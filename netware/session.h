@@ -49,8 +49,11 @@ struct session_result {
 
 // Set-up step 1, the first action of a run (before the command line is
 // read): go_on when a NetWare client is loaded; otherwise prints the two
-// "Cannot initialize NetWare API." lines and returns exit_now with 1.
-session_result session_init_client();
+// "Cannot initialize NetWare API." lines, then one line naming the network
+// file and why it gives no client (nw_client_problem), and returns
+// exit_now with 1. A program that only reads passes nw_access::read: it
+// works on a network that cannot be written (see nw_init_client).
+session_result session_init_client(nw_access access = nw_access::change);
 
 // Set-up steps 2 to 6 for server_name (upper case, as the programs pass it).
 // A unicode-table (or locale) failure returns exit_now with 1; every later

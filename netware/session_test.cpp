@@ -219,15 +219,30 @@ TEST_F(SessionTest, EverySetUpFailurePrintsItsLinesAndSaysHowTheRunEnds) {
 }
 
 TEST_F(SessionTest, WithoutAUsableClientTheRunStopsBeforeAnything) {
+  const std::string fixed =
+      "Cannot initialize NetWare API.\n"
+      "Make sure NetWare client software is loaded.\n";
   const struct {
     std::string label;
     change_fn cause;
     std::optional<std::string> file_text;  // replaces the network file
+    // The line after the fixed two, for the network file's path.
+    std::function<std::string(const std::string&)> reason;
   } cases[] = {
       {"client unloaded", [](network_store& n) { expect_ok(admin_set_client_loaded(n, false)); },
-       std::nullopt},
-      {"client-init fault", client_fault("client-init", 0x8836), std::nullopt},
-      {"not a network file", nullptr, std::string("just some text\n")},
+       std::nullopt,
+       [](const std::string& path) {
+         return "Network file " + path +
+                ": the workstation's client is unloaded (nwsim client loaded loads it).\n";
+       }},
+      {"client-init fault", client_fault("client-init", 0x8836), std::nullopt,
+       [](const std::string& path) {
+         return "Network file " + path +
+                ": a fault on client-init gives 0x8836 (34870) (nwsim fault clear client "
+                "removes it).\n";
+       }},
+      {"not a network file", nullptr, std::string("just some text\n"),
+       [](const std::string& path) { return path + " is not a network file.\n"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -244,18 +259,16 @@ TEST_F(SessionTest, WithoutAUsableClientTheRunStopsBeforeAnything) {
     const session_result result = session_init_client();
     EXPECT_EQ(result.how, session_end::exit_now);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(output_,
-              "Cannot initialize NetWare API.\n"
-              "Make sure NetWare client software is loaded.\n");
+    EXPECT_EQ(output_, fixed + c.reason(path_));
   }
 
   output_.clear();
-  setenv("NWSIM_NETWORK", (directory_ / "missing.db").c_str(), 1);
+  const std::string missing_path = (directory_ / "missing.db").string();
+  setenv("NWSIM_NETWORK", missing_path.c_str(), 1);
   const session_result missing = session_init_client();
   EXPECT_EQ(missing.how, session_end::exit_now);
-  EXPECT_EQ(output_,
-            "Cannot initialize NetWare API.\n"
-            "Make sure NetWare client software is loaded.\n");
+  EXPECT_EQ(output_, fixed + "Network file " + missing_path +
+                         " does not exist (nwsim init or nwsim demo makes one).\n");
   EXPECT_FALSE(fs::exists(directory_ / "missing.db"));
 }
 

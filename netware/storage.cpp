@@ -28,6 +28,55 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+bool file_has_bytes(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the network at path cannot be written, or empty when it can: the file
+// itself, and its folder (where SQLite makes the log and the shared index
+// beside it), unless both of those stand there already and can be written.
+// error_number is the system's code for the file's own reason, else 0.
+std::string unwritable_reason(const std::string& path, int& error_number) {
+  error_number = 0;
+  if (::access(path.c_str(), W_OK) != 0) {
+    error_number = errno;
+    return std::strerror(errno);
+  }
+  if (::access(folder_of(path).c_str(), W_OK) == 0) return {};
+  const std::string folder_error = std::strerror(errno);
+  if (::access((path + "-wal").c_str(), W_OK) == 0 &&
+      ::access((path + "-shm").c_str(), W_OK) == 0) {
+    return {};
+  }
+  return "its folder cannot be written: " + folder_error;
+}
+
+// The name that opens path as a file nothing can change (SQLite's URI with
+// immutable=1): read without locks, without the log and without side files.
+std::string immutable_name(const std::string& path) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string name = path.starts_with('/') ? "file://" : "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || std::strchr("/._~-", c) != nullptr) {
+      name += c;
+    } else {
+      name += '%';
+      name += digits[byte >> 4];
+      name += digits[byte & 0x0F];
+    }
+  }
+  return name + "?immutable=1";
+}
+
 void remove_side_files(const std::string& path) {
   std::remove((path + "-wal").c_str());
   std::remove((path + "-shm").c_str());
@@ -133,6 +182,12 @@ int after_commit_to_log(void* data, sqlite3* db, const char* name, int pages) {
   return SQLITE_OK;
 }
 
+// The open that meets a log removed or replaced under another program.
+std::string log_lost_error(const std::string& path) {
+  return "network file " + path + " cannot be used now: its log file " + path +
+         "-wal was removed or replaced while another program had the network open";
+}
+
 std::string one_line(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -233,34 +288,68 @@ void network_store_deleter::operator()(network_store* store) const {
   delete store;
 }
 
-network_handle open_network(std::string_view path_view, std::string& error,
-                            store_open_error* kind) {
+network_handle open_network(std::string_view path_view, std::string& error, store_open_error* kind,
+                            store_access access) {
   const std::string path(path_view);
   store_open_error result = check_header(path, error);
   if (kind != nullptr) *kind = result;
   if (result != store_open_error::none) return nullptr;
 
-  network_handle store(new network_store);
-  store->path = path;
-  if (sqlite3_open_v2(path.c_str(), &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      network_vfs_name()) != SQLITE_OK) {
-    error = "network file " + path + " cannot be opened: " + store_error(*store);
-    if (kind != nullptr) *kind = store_open_error::io;
+  int unwritable_error = 0;
+  const std::string unwritable = unwritable_reason(path, unwritable_error);
+  if (!unwritable.empty() && access == store_access::change) {
+    error = "network file " + path + " is read-only (" + unwritable + ")";
+    if (kind != nullptr) *kind = store_open_error::read_only;
     return nullptr;
   }
-  sqlite3_extended_result_codes(store->db, 1);
-  // Other programs may be writing: wait for them before any read.
-  sqlite3_busy_timeout(store->db, busy_timeout_ms);
-  // Reading the schema and the workstation record finds a damaged file.
-  sqlite3_stmt* check = nullptr;
-  int code = sqlite3_prepare_v2(store->db, "SELECT client_loaded FROM workstation WHERE id = 1", -1,
-                                &check, nullptr);
-  int row = SQLITE_ERROR;
-  if (code == SQLITE_OK) row = sqlite3_step(check);
-  sqlite3_finalize(check);
-  if (code != SQLITE_OK || row != SQLITE_ROW) {
+  const bool reading_only = !unwritable.empty();
+  const bool log_waiting = file_has_bytes(path + "-wal");
+  // Nothing can change the file: read it as it stands. Anything else may
+  // be changed by a program that can write it, and is read through the
+  // log and the shared index as SQLite's read-only access does.
+  bool as_it_stands =
+      reading_only && !log_waiting && (unwritable_error == EROFS || unwritable_error == EPERM);
+
+  network_handle store;
+  for (;;) {
+    store.reset(new network_store);
+    store->path = path;
+    store->read_only = reading_only;
+    store->read_only_reason = unwritable;
+    const std::string name = as_it_stands ? immutable_name(path) : path;
+    const int flags = (reading_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX | (as_it_stands ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(name.c_str(), &store->db, flags, network_vfs_name()) != SQLITE_OK) {
+      error = "network file " + path + " cannot be opened: " + store_error(*store);
+      if (kind != nullptr) *kind = store_open_error::io;
+      return nullptr;
+    }
+    sqlite3_extended_result_codes(store->db, 1);
+    // Other programs may be writing: wait for them before any read.
+    sqlite3_busy_timeout(store->db, busy_timeout_ms);
+    // Reading the schema and the workstation record finds a damaged file.
+    sqlite3_stmt* check = nullptr;
+    int code = sqlite3_prepare_v2(store->db, "SELECT client_loaded FROM workstation WHERE id = 1",
+                                  -1, &check, nullptr);
+    int row = SQLITE_ERROR;
+    if (code == SQLITE_OK) row = sqlite3_step(check);
+    sqlite3_finalize(check);
+    if (code == SQLITE_OK && row == SQLITE_ROW) break;
     const int primary = sqlite3_errcode(store->db) & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    if (reading_only && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY)) {
+      // The shared index can be neither found nor made beside the file.
+      // Without a log there is nothing it would add: read the file alone.
+      if (!as_it_stands && !log_waiting) {
+        as_it_stands = true;
+        continue;
+      }
+      error = "network file " + path + " is read-only (" + unwritable + "), and its log " + path +
+              "-wal cannot be read without writing beside it";
+      if (kind != nullptr) *kind = store_open_error::read_only;
+    } else if (network_log_lost(store->db)) {
+      error = log_lost_error(path);
+      if (kind != nullptr) *kind = store_open_error::log_lost;
+    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
       error = "network file " + path + " is locked by another program";
       if (kind != nullptr) *kind = store_open_error::io;
     } else {
@@ -275,11 +364,13 @@ network_handle open_network(std::string_view path_view, std::string& error,
   // of the whole file before anything uses it.
   std::string damage;
   if (!structure_check(*store, damage)) {
-    error = "network file " + path + " is damaged: " + damage;
-    if (kind != nullptr) *kind = store_open_error::corrupt;
+    const bool lost = network_log_lost(store->db);
+    error = lost ? log_lost_error(path) : "network file " + path + " is damaged: " + damage;
+    if (kind != nullptr) *kind = lost ? store_open_error::log_lost : store_open_error::corrupt;
     return nullptr;
   }
-  if (!set_connection_pragmas(*store) || !store_exec(*store, "PRAGMA journal_mode = WAL")) {
+  if (!set_connection_pragmas(*store) ||
+      (!reading_only && !store_exec(*store, "PRAGMA journal_mode = WAL"))) {
     error = "network file " + path + " cannot be used: " + store_error(*store);
     if (kind != nullptr) *kind = store_open_error::io;
     return nullptr;
@@ -454,5 +545,13 @@ bool store_exec(network_store& store, const char* sql) {
 
 std::string store_error(network_store& store) {
   if (store.db == nullptr) return "out of memory";
+  if (store.read_only_refused) {
+    store.read_only_refused = false;
+    return "the network is read-only (" + store.read_only_reason + ")";
+  }
+  if (network_log_lost(store.db)) {
+    return "its log file " + store.path +
+           "-wal was removed or replaced while the network was open; nothing more is written";
+  }
   return one_line(sqlite3_errmsg(store.db));
 }

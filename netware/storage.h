@@ -27,8 +27,26 @@ constexpr int network_schema_version = 1;
 // $HOME/.nwsim/network.db (".nwsim/network.db" when HOME is unset).
 std::string default_network_path();
 
-// Why a file could not be opened as a network.
-enum class store_open_error { none, missing, foreign, other_version, corrupt, io };
+// Why a file could not be opened as a network. log_lost: its log (the -wal
+// file) was removed or replaced while another program had it open, so what
+// the file holds cannot be read safely until that program has ended.
+// read_only: it cannot be written and was to be opened for changes.
+enum class store_open_error {
+  none,
+  missing,
+  foreign,
+  other_version,
+  corrupt,
+  io,
+  log_lost,
+  read_only
+};
+
+// What the opener will do with the network.
+enum class store_access {
+  change,  // read and change it: a network that cannot be written is refused
+  read,    // only read it: a network that cannot be written is opened for reading
+};
 
 // One open network. Not copyable; owned through network_handle.
 struct network_store {
@@ -36,6 +54,11 @@ struct network_store {
   std::string path;          // the file open now
   std::string install_path;  // a new network: where install_network puts it
   bool replace_existing = false;
+  // Opened for reading because the file (or its folder) cannot be written;
+  // why, as the system says it. Every transaction is refused.
+  bool read_only = false;
+  std::string read_only_reason;
+  bool read_only_refused = false;  // a transaction was refused: store_error says why
   std::unordered_map<const char*, sqlite3_stmt*> statements;
   bool read_scope_open = false;  // a store_read_scope's transaction is open
   // The view of the file held across calls (store_hold_snapshot): as of
@@ -84,6 +107,15 @@ using network_handle = std::unique_ptr<network_store, network_store_deleter>;
 // missing, not a network, of another schema version or damaged; the file is
 // then left exactly as it was.
 //
+// A network that cannot be written (a read-only file system, an immutable
+// file, a file or folder without write permission) is refused as read_only
+// for store_access::change. For store_access::read it is opened for
+// reading: read_only is set and every store_transaction is refused. Where
+// nothing can change the file (a read-only file system, an immutable file)
+// and no log waits beside it, it is read as it stands, without locks or
+// side files; otherwise SQLite's read-only access reads the log too, which
+// needs the shared index beside it (found, or made in the folder).
+//
 // The damage check reads the whole file once but not every row: the small
 // tables get SQLite's quick_check, the volume-sized ones (entries and
 // trustees) a walk over every page of their b-trees that checks each page's
@@ -92,7 +124,8 @@ using network_handle = std::unique_ptr<network_store, network_store_deleter>;
 // the inside of one row is found when that row is read, and the call that
 // reads it fails as the store failing (never with wrong data).
 network_handle open_network(std::string_view path, std::string& error,
-                            store_open_error* kind = nullptr);
+                            store_open_error* kind = nullptr,
+                            store_access access = store_access::change);
 
 // Builds a new, empty network (schema, the one workstation record) in a
 // temporary file beside path; nothing at path changes until install_network.
@@ -164,7 +197,7 @@ struct store_transaction {
   store_transaction& operator=(const store_transaction&) = delete;
   ~store_transaction();
   // False when the transaction could not begin (for example the lock could
-  // not be had within the busy timeout).
+  // not be had within the busy timeout, or the network is read-only).
   bool ok() const { return active; }
   bool commit();
   void rollback();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +166,48 @@ TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
   std::vector<server_view> servers;
   ADMIN_OK(admin_list_servers(*network, servers));
   EXPECT_EQ(servers.size(), 1u);
+}
+
+// A log removed, or replaced by another file, while the network is open:
+// the next change is refused (it would go into a file no name leads to, and
+// be lost with the program), with the reason in the store's error; what was
+// confirmed before is kept: the program's own log is whole, and at its end
+// it is copied into the network.
+TEST(StoreLog, RemovedOrReplacedUnderAnOpenNetworkRefusesTheNextChange) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    temp_folder folder;
+    const std::string path = folder / "net.db";
+    network_handle network = make_network(path);
+    ASSERT_TRUE(network);
+    ADMIN_OK(admin_add_server(*network, "FS1", false));
+    const std::string log = path + "-wal";
+    if (replaced) {
+      write_bytes(folder / "other", read_bytes(log));
+      ASSERT_EQ(std::rename((folder / "other").c_str(), log.c_str()), 0);
+    } else {
+      ASSERT_EQ(std::remove(log.c_str()), 0);
+    }
+    const admin_result refused = admin_add_server(*network, "FS2", false);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.ends_with(": its log file " + log +
+                                        " was removed or replaced while the network was open; "
+                                        "nothing more is written"))
+        << refused.error;
+    // The store has stopped: later changes are refused too, and so are
+    // reads of the log (the refused change's frames stand in it).
+    EXPECT_FALSE(admin_add_server(*network, "FS3", false).ok());
+    std::vector<server_view> servers;
+    EXPECT_FALSE(admin_list_servers(*network, servers).ok());
+    ADMIN_OK(admin_close(network));
+
+    std::string error;
+    network = open_network(path, error);
+    ASSERT_TRUE(network) << error;
+    ADMIN_OK(admin_list_servers(*network, servers));
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].name, "FS1");
+  }
 }
 
 // ---- the read snapshot --------------------------------------------------------------

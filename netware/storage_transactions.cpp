@@ -116,6 +116,10 @@ uint64_t store_commit_epoch() {
 }
 
 store_transaction::store_transaction(network_store& s) : store(s) {
+  if (store.read_only) {
+    store.read_only_refused = true;
+    return;
+  }
   // A held read transaction goes on to writing when nobody wrote since it
   // began: no lock is given up and taken again. The statement writes
   // nothing; it only takes the write lock (at once or not at all, so with

@@ -3,8 +3,33 @@
 // gets, a 24-byte header and the page behind it, is written in one call
 // instead of two. A change of a few pages makes half as many system calls;
 // what reaches the file, and when, is the same.
+//
+// It also refuses to let a program go on with a log (the -wal file) that
+// was removed or replaced while the program had the network open, which
+// SQLite alone does not notice: such a program would confirm changes into
+// a file that disappears with it, copy stale frames into the network at
+// its end, and remove the log another program made meanwhile. So
+//   - a change is refused when the frame that would end it goes to a log
+//     that no name leads to any more;
+//   - reading the log's frames, and writing, are refused while the log is
+//     not the one the shared index describes (another program made a new
+//     one after the removal, or the index names frames the log lacks);
+//   - a checkpoint waits, and the last program to close leaves the log and
+//     the index for the next program to recover, when the log is not the
+//     one the index describes.
+// A refusal is an I/O error of SQLite, and network_log_lost then says why.
+// Each change costs one fstat of the log; reads cost nothing more unless
+// another program restarted the log.
 #pragma once
+
+struct sqlite3;
 
 // The layer's name for sqlite3_open_v2, registered on first use; null when
 // it cannot be had (SQLite's own layer is used then).
 const char* network_vfs_name();
+
+// The file-control operation network_log_lost asks the database file.
+constexpr int network_log_lost_operation = 0x4E570001;
+
+// True once the connection's log was found removed or replaced (see above).
+bool network_log_lost(sqlite3* db);

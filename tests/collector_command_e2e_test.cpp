@@ -90,8 +90,12 @@ TEST(CollectorCommandLine, WithoutTheClientEvenTheUsageTextFails) {
   net.build(one_server_network + "client unloaded\n");
   testsupport::run_result r = net.qvsave({"-?"});
   EXPECT_EQ(r.exit_code, 1);
+  // The two lines of a missing client, then the network file and why.
   EXPECT_EQ(r.out,
-            "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n");
+            "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n"
+            "Network file " +
+                net.network().string() +
+                ": the workstation's client is unloaded (nwsim client loaded loads it).\n");
 }
 
 TEST(CollectorCommandLine, SessionFailuresEndTheRunWithOne) {

@@ -3,7 +3,11 @@
 // text with its spinner bytes, and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::append_repeated;
 using testsupport::crlf;
 using testsupport::read_file;
 using testsupport::run;
@@ -86,12 +91,14 @@ const int trailer_lines = 10;
 
 // Runs the converter in `dir` over the given TRUSTEE.DAT bytes.
 run_result convert(const temp_dir& dir, const std::string& trustee_dat,
-                   std::vector<std::string> arguments = {}) {
+                   std::vector<std::string> arguments = {},
+                   std::map<std::string, std::string> environment = {}) {
   write_file(dir / "TRUSTEE.DAT", trustee_dat);
   run_request request;
   request.program = "Quorvel-2-CSV";
   request.arguments = std::move(arguments);
   request.directory = dir.path();
+  request.environment = std::move(environment);
   return run(request);
 }
 
@@ -340,6 +347,82 @@ TEST(converter, record_with_a_nul_byte_in_a_line_is_refused) {
   expect_csv(dir, "F, SYS:C, ADMIN, [R]\r\n");
 }
 
+// The reader holds 64 KiB of a line (counted from its first non-blank
+// character). A record line beyond that was not read whole, so its record
+// is refused and names the line; a comment beyond it is passed over as one
+// line; blanks beyond it are only trailing blanks.
+struct long_line_case {
+  const char* what;
+  std::string records;
+  std::string after_first_step;  // the console text after the first spinner step
+  std::string csv;
+};
+
+TEST(converter, a_line_beyond_what_the_reader_holds) {
+  const std::string over(65537, 'x');      // one character more than is held
+  const std::string at_limit(65536, 'x');  // exactly what is held
+  const std::string blanks(70000, ' ');
+  const std::string next = "***[Data]\n[F]SYS:C\n[?]ADMIN\n***[R]\n";  // a record that is kept
+  const std::string kept = "F, SYS:C, ADMIN, [R]\r\n";
+  const long_line_case cases[] = {
+      {"item line", "***[Data]\n[D]SYS:" + over + "\n[?]ADMIN\n***[R]\n" + next,
+       "\nRecord at line 1 refused: line 2 longer than 65536 characters.\n\b-\b\\", kept},
+      {"trustee line", "***[Data]\n[D]SYS:A\n[?]" + over + "\n***[R]\n" + next,
+       "\nRecord at line 1 refused: line 3 longer than 65536 characters.\n\b-\b\\", kept},
+      {"rights line", "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]" + over + "\n" + next,
+       "\nRecord at line 1 refused: line 4 longer than 65536 characters.\n\b-\b\\", kept},
+      // Held whole, it is refused for its field, as any path over 255.
+      {"item line of exactly the limit", "***[Data]\n" + at_limit + "\n[?]ADMIN\n***[R]\n" + next,
+       "\nRecord at line 1 refused: path longer than 255 characters.\n\b-\b\\", kept},
+      {"comment", "#" + over + "\n" + next, "\b-\b\\", kept},
+      // A marker after the comment's start stays part of the comment.
+      {"comment holding a marker beyond the limit",
+       "#" + over + "***[Data]\n[D]SYS:FAKE\n[?]INTRUDER\n***[SRWCEMFA]\n", "\b-\b\\\b|\b/", ""},
+      {"record lines with trailing blanks beyond the limit",
+       "***[Data]" + blanks + "\n[D]SYS:A" + blanks + "\n[?]ADMIN" + blanks + "\n***[R]" + blanks +
+           "\n",
+       "\b-", "D, SYS:A, ADMIN, [R]\r\n"},
+  };
+  for (const long_line_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir dir;
+    const run_result result = convert(dir, crlf(c.records));
+    expect_run(result, 0,
+               banner + processing + "\b/" + c.after_first_step +
+                   summary(static_cast<int>(std::count(c.csv.begin(), c.csv.end(), '\n'))));
+    expect_csv(dir, c.csv);
+  }
+}
+
+// Two lines of 100 MiB, a comment and a path, cost the converter twice
+// their size when it held lines whole; it holds 64 KiB of a line, so it
+// stays near its usual few megabytes.
+TEST(converter, lines_of_any_length_are_read_in_bounded_memory) {
+  temp_dir dir;
+  const fs::path input = dir / "TRUSTEE.DAT";
+  const std::string mebibyte(1u << 20, 'c');
+  write_file(input, "# ");
+  append_repeated(input, mebibyte, 100);
+  append_repeated(input, "\r\n***[Data]\r\n[D]SYS:\\", 1);
+  append_repeated(input, mebibyte, 100);
+  append_repeated(input, "\r\n[?]ADMIN\r\n***[SRWCEMFA]\r\n", 1);
+  append_repeated(input, crlf("***[Data]\n[F]SYS:C\n[?]ADMIN\n***[R]\n"), 1);
+  run_request request;
+  request.program = "Quorvel-2-CSV";
+  request.directory = dir.path();
+
+  const testsupport::measured_result result = testsupport::run_measured(request);
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_GT(result.peak_memory_kib, 0);
+  EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+  EXPECT_EQ(visible(result.out),
+            visible(banner + processing + "\b/\b-" +
+                    "\nRecord at line 2 refused: line 3 longer than 65536 characters.\n" +
+                    "\b\\\b|" + summary(1)));
+  expect_csv(dir, "F, SYS:C, ADMIN, [R]\r\n");
+}
+
 struct file_end_case {
   const char* what;
   std::string tail;  // after one complete record
@@ -386,6 +469,17 @@ TEST(converter, unreadable_input_is_an_error_and_leaves_the_csv_alone) {
     EXPECT_FALSE(fs::exists(dir / "TRUSTEE.CSV"));
   }
   {
+    SCOPED_TRACE("the first read of TRUSTEE.DAT fails");
+    temp_dir dir;
+    write_file(dir / "TRUSTEE.CSV", "kept\r\n");
+    const run_result result = convert(dir, "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n", {},
+                                      {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
+                                       {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
+                                       {"QUORVEL_FAIL_READ_AT", "1"}});
+    expect_run(result, 1, banner + "Error opening [TRUSTEE.DAT] for input.\n");
+    EXPECT_EQ(read_file(dir / "TRUSTEE.CSV"), "kept\r\n");
+  }
+  {
     SCOPED_TRACE("TRUSTEE.DAT is a directory");
     temp_dir dir;
     fs::create_directory(dir / "TRUSTEE.DAT");
@@ -397,6 +491,26 @@ TEST(converter, unreadable_input_is_an_error_and_leaves_the_csv_alone) {
     expect_run(result, 1, banner + "Error opening [TRUSTEE.DAT] for input.\n");
     EXPECT_EQ(read_file(dir / "TRUSTEE.CSV"), "kept\r\n");
   }
+}
+
+// A read that fails part-way is not the end of the file: the run fails
+// with the system's reason, and no TRUSTEE.CSV of the records read before
+// it is left to pass for the whole list.
+TEST(converter, a_read_error_part_way_is_a_failure_not_a_complete_conversion) {
+  temp_dir dir;
+  write_file(dir / "TRUSTEE.CSV", "D, SYS:OLD, ADMIN, [SRWCEMFA]\r\n");
+  // The comment runs past the reader's first block of 64 KiB, so the file's
+  // second read (made to fail) comes inside it.
+  const std::string records = "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n#" + std::string(70000, '-') +
+                              "\n***[Data]\n[D]SYS:B\n[?]ADMIN\n***[R]\n";
+  const run_result result = convert(dir, crlf(records), {},
+                                    {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
+                                     {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
+                                     {"QUORVEL_FAIL_READ_AT", "2"}});
+  expect_run(result, 1,
+             banner + processing + spinner(2) +
+                 "\bfailed.\nError reading [TRUSTEE.DAT]: " + std::strerror(EIO) + ".\n");
+  EXPECT_FALSE(fs::exists(dir / "TRUSTEE.CSV"));
 }
 
 TEST(converter, csv_that_cannot_be_created_is_an_error) {

@@ -421,6 +421,206 @@ TEST(NetworkEvidence, AWriterKilledMidwayLeavesASoundNetworkHoldingEveryConfirme
   EXPECT_EQ(granted.exit_code, 0) << granted.err;
 }
 
+// ---- a log removed under a running program -------------------------------------------
+
+// A network_writer started with --pause-at, held at its pause while the test
+// acts on the network, then let go to its end.
+class paused_writer {
+ public:
+  paused_writer(const fs::path& network, const std::vector<std::string>& arguments) {
+    if (pipe2(in_, O_CLOEXEC) != 0 || pipe2(out_, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out_[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out_[1], 2);
+    const std::string path = testsupport::program_path("network_writer").string();
+    std::vector<std::string> words = {path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = {"NWSIM_NETWORK=" + network.string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string_view(*e).rfind("NWSIM_NETWORK=", 0) != 0) environment.push_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int started =
+        posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in_[0]);
+    close(out_[1]);
+    if (started != 0) {
+      pid_ = 0;
+      return;
+    }
+    // Its log up to the pause (at most a minute).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (printed_.find("paused\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up) {
+      pollfd ready = {out_[0], POLLIN, 0};
+      if (poll(&ready, 1, 1000) <= 0) continue;
+      if (!read_some()) break;
+    }
+  }
+
+  ~paused_writer() {
+    if (pid_ != 0) resume();
+  }
+
+  bool paused() const { return printed_.ends_with("paused\n"); }
+
+  // Lets it go on, and returns its whole log and its exit code.
+  run_result resume() {
+    run_result result;
+    if (pid_ == 0) return result;
+    const char line = '\n';
+    (void)!write(in_[1], &line, 1);
+    close(in_[1]);
+    while (read_some()) {
+    }
+    close(out_[0]);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = printed_;
+    return result;
+  }
+
+ private:
+  bool read_some() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(out_[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      printed_.append(buffer, static_cast<size_t>(got));
+      return true;
+    }
+  }
+
+  int in_[2] = {-1, -1};
+  int out_[2] = {-1, -1};
+  pid_t pid_ = 0;
+  std::string printed_;
+};
+
+// The log of a writer as the writers print it, without its pause line.
+std::string without_pause(std::string log) {
+  const size_t pause = log.find("paused\n");
+  if (pause != std::string::npos) log.erase(pause, 7);
+  return log;
+}
+
+// Five grants on the shared folder, one nwsim run each, with their log in
+// the writers' language for the runs that returned 0. Each run that did not
+// must say why in one line.
+std::string grant_five_times(const fs::path& network) {
+  std::string log;
+  for (int k = 0; k < 5; ++k) {
+    const std::string name = "CN=N" + std::to_string(1 + k % 3) + ".O=Acme";
+    const run_result granted =
+        nwsim(network, {"grant", "FS1", "SYS:SHARED", name, k < 3 ? "R" : "RF"});
+    if (granted.exit_code == 0) {
+      const std::string change = "grant SYS:SHARED " + name + (k < 3 ? " 0x0001" : " 0x0041");
+      log += "try " + change + "\ndone " + change + "\n";
+    } else {
+      EXPECT_EQ(granted.exit_code, 1);
+      EXPECT_EQ(std::count(granted.err.begin(), granted.err.end(), '\n'), 1) << granted.err;
+    }
+  }
+  return log;
+}
+
+// The case the log's removal used to lose silently: a program holding the
+// network open without having written (its log empty), the log removed, five
+// nwsim grants (each confirmed with 0), and then the holder's next change,
+// which went into the removed log and overwrote the index, or its end, which
+// copied the removed log into the file and deleted the new one. Now the
+// grants, made in a new log, are kept, and the holder stops with the store
+// failure at its next change.
+TEST(NetworkEvidence, ALogRemovedUnderAProgramThatOnlyReadLosesNoConfirmedChange) {
+  testsupport::temp_dir dir;
+  const fs::path network = build_network(dir);
+  ASSERT_FALSE(HasFailure());
+  std::vector<std::string> arguments = writer_arguments("WA", "SHARED", 3, a_names);
+  arguments.insert(arguments.end(), {"--pause-at", "0"});
+  paused_writer writer(network, arguments);
+  ASSERT_TRUE(writer.paused());
+  ASSERT_TRUE(fs::remove(network.string() + "-wal"));
+
+  const std::string nwsim_log = grant_five_times(network);
+  const run_result held = writer.resume();
+
+  EXPECT_EQ(held.exit_code, 1);
+  EXPECT_EQ(without_pause(held.out),
+            "try mkdir SYS:WA\\E0000\nfailed mkdir SYS:WA\\E0000 0x88FF\n");
+  EXPECT_EQ(run_program("network_writer", network, {"integrity", network.string()}).out, "ok\n");
+  expected_facts expected;
+  add_log(expected, nwsim_log, false);
+  EXPECT_EQ(expected.facts.size(), 3u) << "grants refused:\n" << nwsim_log;
+  expect_facts(merged(facts_shown(network, "SYS:WA"), facts_shown(network, "SYS:SHARED")),
+               expected);
+}
+
+// A program that has changed the network holds them in its log only until
+// the log is copied into the file. With that log removed or replaced under
+// it, its next change is refused with the store failure, other programs
+// cannot read what the index names (the frames are not in the new log) and
+// say so in one line, and what the program confirmed before is kept: its
+// own copy of the log is whole, and it puts it into the file at its end.
+TEST(NetworkEvidence, ALogRemovedOrReplacedUnderAWriterRefusesItsNextChange) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced by a copy of itself" : "removed");
+    testsupport::temp_dir dir;
+    const fs::path network = build_network(dir);
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> arguments = writer_arguments("WA", "SHARED", 4, a_names);
+    arguments.insert(arguments.end(), {"--pause-at", "2"});
+    paused_writer writer(network, arguments);
+    ASSERT_TRUE(writer.paused());
+    const std::string log = network.string() + "-wal";
+    if (replaced) {
+      fs::copy_file(log, dir / "copy");
+      fs::rename(dir / "copy", log);
+    } else {
+      ASSERT_TRUE(fs::remove(log));
+    }
+
+    const run_result refused = nwsim(network, {"grant", "FS1", "SYS:SHARED", "CN=N1.O=Acme", "R"});
+    if (!replaced) {
+      EXPECT_EQ(refused.exit_code, 1);
+      EXPECT_EQ(refused.err, "nwsim: network file " + network.string() +
+                                 " cannot be used now: its log file " + log +
+                                 " was removed or replaced while another program had the network "
+                                 "open; it was left untouched\n");
+    }
+    const run_result held = writer.resume();
+
+    EXPECT_EQ(held.exit_code, 1);
+    EXPECT_TRUE(without_pause(held.out).ends_with("\nfailed mkdir SYS:WA\\E0002 0x88FF\n"))
+        << held.out;
+    EXPECT_EQ(run_program("network_writer", network, {"integrity", network.string()}).out, "ok\n");
+    expected_facts expected;
+    const std::string writer_log = without_pause(held.out);
+    add_log(expected, writer_log.substr(0, writer_log.find("try mkdir SYS:WA\\E0002")), false);
+    std::string nwsim_log;
+    if (refused.exit_code == 0) {
+      nwsim_log =
+          "try grant SYS:SHARED CN=N1.O=Acme 0x0001\ndone grant SYS:SHARED CN=N1.O=Acme "
+          "0x0001\n";
+    }
+    add_log(expected, nwsim_log, false);
+    EXPECT_EQ(expected.facts.size(), 2u * 4 + (refused.exit_code == 0 ? 1 : 0));
+    expect_facts(merged(facts_shown(network, "SYS:WA"), facts_shown(network, "SYS:SHARED")),
+                 expected);
+  }
+}
+
 // ---- files that are not sound networks -------------------------------------------------
 
 TEST(NetworkEvidence, DamagedAndForeignFilesAreRefusedAndLeftExactlyAsTheyWere) {
@@ -458,20 +658,27 @@ TEST(NetworkEvidence, DamagedAndForeignFilesAreRefusedAndLeftExactlyAsTheyWere) 
   }
   const std::string truncated = network_bytes.substr(0, network_bytes.size() / 2);
 
+  const fs::path file = dir / "bad.db";
+  const std::string damaged = "Network file " + file.string() + " is damaged: ";
   const struct {
     const char* what;
     std::string bytes;
+    // The line the programs add after their two lines of a missing client
+    // (its beginning, for damage whose detail is SQLite's).
+    std::string reason;
   } cases[] = {
-      {"a text file", "VOLUME SYS\r\nthis is not a network\r\n"},
-      {"an empty file", ""},
-      {"another program's SQLite database", other_database},
-      {"a network of another schema version", other_version},
-      {"a network with a page in the middle overwritten", overwritten},
-      {"a network cut in half", truncated},
+      {"a text file", "VOLUME SYS\r\nthis is not a network\r\n",
+       file.string() + " is not a network file.\n"},
+      {"an empty file", "", file.string() + " is not a network file.\n"},
+      {"another program's SQLite database", other_database,
+       file.string() + " is not a network file (an SQLite database of something else).\n"},
+      {"a network of another schema version", other_version,
+       "Network file " + file.string() + " has schema version 2, expected 1.\n"},
+      {"a network with a page in the middle overwritten", overwritten, damaged},
+      {"a network cut in half", truncated, damaged},
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.what);
-    const fs::path file = dir / "bad.db";
     testsupport::write_file(file, bad.bytes);
     const file_state before = state_of(file);
 
@@ -493,9 +700,11 @@ TEST(NetworkEvidence, DamagedAndForeignFilesAreRefusedAndLeftExactlyAsTheyWere) 
           std::pair<std::string, std::vector<std::string>>{"QVLOAD", {"-s", "FS1"}}}) {
       const run_result refused = run_program(program, file, arguments);
       EXPECT_EQ(refused.exit_code, 1) << program;
-      EXPECT_EQ(refused.out,
-                "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n")
-          << program;
+      const std::string fixed =
+          "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n";
+      EXPECT_TRUE(refused.out.starts_with(fixed + bad.reason)) << program << ": " << refused.out;
+      EXPECT_EQ(std::count(refused.out.begin(), refused.out.end(), '\n'), 3) << refused.out;
+      EXPECT_TRUE(refused.out.ends_with(".\n")) << refused.out;
     }
     const run_result writer =
         run_program("network_writer", file, writer_arguments("WA", "WA", 3, a_names));

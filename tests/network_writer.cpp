@@ -18,6 +18,10 @@
 //       until N writers have, so that they change the network at once.
 //       With --linger, the writer waits for the end of its standard input
 //       after its last change, so that a test about to kill it finds it.
+//       With --pause-at K, it says "paused" before the K-th round of
+//       changes (after K * 4 changes; at 0 it has only read) and waits for
+//       a line on its standard input, so that a test can act on the network
+//       while a program holds it open.
 //   network_writer integrity FILE
 //       Prints the result of SQLite's integrity check of FILE, one line per
 //       problem ("ok" when there is none).
@@ -102,8 +106,22 @@ void wait_for_writers(const std::string& folder, long count) {
   std::exit(1);
 }
 
+// Waits for a line (or the end) on standard input.
+void wait_for_a_line() {
+  char c = 0;
+  while (::read(0, &c, 1) == 1 && c != '\n') {
+  }
+}
+
 int run_changes(int argc, char** argv) {
   std::vector<std::string> words(argv + 2, argv + argc);
+  long pause_at = -1;
+  for (size_t k = 0; k + 1 < words.size(); ++k) {
+    if (words[k] != "--pause-at") continue;
+    pause_at = std::strtol(words[k + 1].c_str(), nullptr, 10);
+    words.erase(words.begin() + static_cast<long>(k), words.begin() + static_cast<long>(k) + 2);
+    break;
+  }
   const bool linger = !words.empty() && words.back() == "--linger";
   if (linger) words.pop_back();
   std::string together_folder;
@@ -140,6 +158,10 @@ int run_changes(int argc, char** argv) {
   if (!together_folder.empty()) wait_for_writers(together_folder, together_count);
 
   for (long i = 0; i < count; ++i) {
+    if (i == pause_at) {
+      say("paused");
+      wait_for_a_line();
+    }
     char leaf[32];
     std::snprintf(leaf, sizeof leaf, "E%04ld", i);
     const std::string path = directory + "\\" + leaf;

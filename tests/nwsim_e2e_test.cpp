@@ -3,6 +3,8 @@
 // networks left alone, UTF-8 at the edge, and show's listing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -367,6 +369,106 @@ TEST(NwsimScript, MissingScriptFileIsOneLine) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(result.err.starts_with("nwsim: cannot read script absent.txt: ")) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+}
+
+// A script line holds at most 64 KiB (without its line end). A longer
+// command line is refused with its number and nothing is applied; a longer
+// comment or blank line is passed over; a line of exactly the limit is run.
+TEST(NwsimScript, ALineLongerThanTheLimitIsRefusedWithItsNumber) {
+  network_dir dir;
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+  const std::string change = "mkdir FS1 SYS:NEW\n";
+  // A comment of exactly the limit; with its CR the line is one byte over
+  // it, and the CR is only the line end.
+  const std::string comment_at_limit = "#" + std::string(65535, '-');
+  const struct {
+    const char* what;
+    std::string script;
+    int exit_code;
+    std::string error;
+  } cases[] = {
+      {"a word", change + "grant FS1 SYS:NEW " + std::string(65536, 'N') + " R\n", 2,
+       "nwsim: line 2: longer than 65536 bytes\n"},
+      {"blanks before a command", change + std::string(70000, ' ') + "bogus\n", 2,
+       "nwsim: line 2: longer than 65536 bytes\n"},
+      {"a last line without a line end", change + "\n" + std::string(65537, 'x'), 2,
+       "nwsim: line 3: longer than 65536 bytes\n"},
+      {"a comment", "# " + std::string(70000, '-') + "\n" + change, 0, ""},
+      {"an indented comment", std::string(70000, ' ') + "#\n" + change, 0, ""},
+      {"a blank line", std::string(70000, '\t') + "\n" + change, 0, ""},
+      {"a comment of exactly the limit", comment_at_limit + "\r\n" + change, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result result = dir.run({"script", "-"}, c.script);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.err, c.error);
+    if (c.exit_code == 0) {
+      EXPECT_NE(dir.show("FS1"), before);
+      dir.build("init --force\n" + small_network.substr(small_network.find('\n') + 1));
+    } else {
+      EXPECT_EQ(dir.show("FS1"), before);
+    }
+  }
+}
+
+// A script holding one word of 50 MB cost five times that when it was held
+// whole; read a line at a time, the run stays at its usual few megabytes,
+// from a file and from standard input alike.
+TEST(NwsimScript, ALineOfAnyLengthIsReadInBoundedMemory) {
+  network_dir dir;
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+  const fs::path script = dir.path() / "huge.txt";
+  testsupport::write_file(script, "mkdir FS1 SYS:NEW\ngrant FS1 SYS:NEW ");
+  testsupport::append_repeated(script, std::string(1u << 20, 'N'), 50);
+  testsupport::append_repeated(script, " R\n", 1);
+  for (const bool from_input : {false, true}) {
+    SCOPED_TRACE(from_input ? "script -" : "script FILE");
+    run_request request;
+    request.program = "nwsim";
+    request.arguments = {"script", from_input ? "-" : script.string()};
+    request.environment["NWSIM_NETWORK"] = dir.file();
+    const testsupport::measured_result result =
+        testsupport::run_measured(request, from_input ? script : fs::path());
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "nwsim: line 2: longer than 65536 bytes\n");
+    EXPECT_GT(result.peak_memory_kib, 0);
+    EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+  }
+  EXPECT_EQ(dir.show("FS1"), before);
+}
+
+// Standard input that is not a file (a pipe here) is read to its end before
+// the script is applied; a script whose read fails applies nothing.
+TEST(NwsimScript, AScriptFromAPipeOrWhoseReadFails) {
+  network_dir dir;
+  dir.build(small_network);
+  const std::string before = dir.show("FS1");
+  // Lines of several blocks of the reader, in pieces of the pipe.
+  std::string script;
+  for (int i = 0; i < 3000; ++i) script += "# " + std::string(60, '-') + "\n";
+  script += "mkdir FS1 SYS:NEW\n";
+  const run_result piped = dir.run({"script", "-"}, script);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_NE(dir.show("FS1"), before);
+
+  dir.build("init --force\n" + small_network.substr(small_network.find('\n') + 1));
+  testsupport::write_file(dir.path() / "change.txt", "mkdir FS1 SYS:NEW\n" + script);
+  run_request request;
+  request.program = "nwsim";
+  request.arguments = {"script", "change.txt"};
+  request.directory = dir.path();
+  request.environment = {{"NWSIM_NETWORK", dir.file()},
+                         {"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
+                         {"QUORVEL_FAIL_READ_OF", "change.txt"},
+                         {"QUORVEL_FAIL_READ_AT", "2"}};
+  const run_result failed = testsupport::run(request);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.err,
+            "nwsim: cannot read script change.txt: " + std::string(std::strerror(EIO)) + "\n");
+  EXPECT_EQ(dir.show("FS1"), before);
 }
 
 // ---- command-line errors ----------------------------------------------------------------

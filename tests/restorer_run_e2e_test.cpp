@@ -91,8 +91,12 @@ TEST(RestorerSession, AClientThatIsNotLoadedStopsTheRunBeforeTheOptions) {
     workspace work;
     const run_result result = qvload(net, work, arguments);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(visible(result.out), visible("Cannot initialize NetWare API.\n"
-                                           "Make sure NetWare client software is loaded.\n"));
+    EXPECT_EQ(visible(result.out),
+              visible("Cannot initialize NetWare API.\n"
+                      "Make sure NetWare client software is loaded.\n"
+                      "Network file " +
+                      net.file().string() +
+                      ": the workstation's client is unloaded (nwsim client loaded loads it).\n"));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,55 @@ run_result run(const run_request& request) {
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+measured_result run_measured(const run_request& request, const fs::path& input_file) {
+  const temp_dir streams;
+  const std::string out_path = (streams / "out").string();
+  const std::string err_path = (streams / "err").string();
+  const std::string in_path = input_file.empty() ? "/dev/null" : input_file.string();
+  std::string path = program_path(request.program).string();
+  std::vector<std::string> args{path};
+  args.insert(args.end(), request.arguments.begin(), request.arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = build_environment(request);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+      _exit(126);
+    if (!request.directory.empty() && chdir(request.directory.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
+  }
+  measured_result result;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.peak_memory_kib = usage.ru_maxrss;
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+void append_repeated(const fs::path& path, const std::string& piece, size_t count) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  for (size_t i = 0; i < count; ++i) out << piece;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 temp_dir::temp_dir() {

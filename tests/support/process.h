@@ -34,6 +34,25 @@ std::filesystem::path program_path(const std::string& name);
 
 run_result run(const run_request& request);
 
+// A run whose peak resident memory is measured: the child is forked and
+// starts the program itself, so its figure holds what the test process
+// held at that moment but not the test's earlier peak (a child of vfork, as
+// run() starts it, would inherit that). Standard input comes from
+// input_file (/dev/null when empty; request.input is not used), both output
+// streams go to files and are read back when it has ended.
+struct measured_result {
+  int exit_code = -1;         // -1 when it did not exit normally
+  long peak_memory_kib = -1;  // ru_maxrss of the child
+  std::string out;
+  std::string err;
+};
+measured_result run_measured(const run_request& request,
+                             const std::filesystem::path& input_file = {});
+
+// Writes count copies of piece to the file (appending), without ever
+// holding more than piece in memory: for files of hundreds of megabytes.
+void append_repeated(const std::filesystem::path& path, const std::string& piece, size_t count);
+
 // A fresh empty directory that is removed with the object.
 class temp_dir {
  public:

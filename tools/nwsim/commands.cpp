@@ -213,7 +213,9 @@ const paragraph_help paragraphs[] = {
      "\"line N: MESSAGE\". A script may begin with init; the new network then\n"
      "reaches its file only when every line succeeded (with --force an older file\n"
      "stays as it was until then). init stands only on the first line, and a\n"
-     "script cannot run another script, nor demo.\n"},
+     "script cannot run another script, nor demo. A line holds at most 65536\n"
+     "bytes; a longer comment is skipped. Standard input is read to its end\n"
+     "before the script is applied.\n"},
     {{"export", "diff"},
      "export prints one line per fact, by names and never by IDs, so that two\n"
      "servers holding the same tree give the same lines:\n"

@@ -20,7 +20,7 @@ command_result call_handler(const command_entry& entry, network_context& network
 // Runs a command that only reads: opens the network, runs it, closes it.
 command_result run_reading(const command_entry& entry, network_context& network,
                            const std::vector<std::string>& arguments, std::FILE* out) {
-  command_result result = open_existing(network);
+  command_result result = open_existing(network, store_access::read);
   if (result.exit_code != exit_success) return result;
   result = call_handler(entry, network, arguments, out);
   const command_result closed = close_network(network);
@@ -29,12 +29,15 @@ command_result run_reading(const command_entry& entry, network_context& network,
 
 }  // namespace
 
-command_result open_existing(network_context& network) {
+command_result open_existing(network_context& network, store_access access) {
   std::string error;
-  network.store = admin_open(network.path, error);
+  store_open_error kind = store_open_error::none;
+  network.store = admin_open(network.path, error, access, &kind);
   if (network.store) return succeeded();
   std::error_code status;
-  if (std::filesystem::exists(effective_path(network), status)) {
+  if (kind == store_open_error::read_only) {
+    // Nothing could have touched it: the line says it all.
+  } else if (std::filesystem::exists(effective_path(network), status)) {
     error += "; it was left untouched";
   } else {
     error += " (nwsim init makes one)";

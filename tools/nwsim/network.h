@@ -12,9 +12,11 @@ struct network_context {
   network_handle store;  // the open network while a command or script runs
 };
 
-// Opens the existing network into network.store. On failure the one-line
-// error says which file and what is wrong with it; the file is untouched.
-command_result open_existing(network_context& network);
+// Opens the existing network into network.store, for changes or only for
+// reading (a network that cannot be written opens for reading only; for
+// changes it is refused as read-only). On failure the one-line error says
+// which file and what is wrong with it; the file is untouched.
+command_result open_existing(network_context& network, store_access access = store_access::change);
 
 // Closes network.store (installing a network made by admin_create there).
 command_result close_network(network_context& network);

@@ -1,36 +1,15 @@
 // script: a file of commands applied as one change, or not at all.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <functional>
 
 #include "handlers.h"
+#include "script_input.h"
 #include "words.h"
 
 namespace {
 
-bool read_script(const std::string& name, std::string& text, std::string& error) {
-  if (name == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    text = all.str();
-    return true;
-  }
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
-    error = "cannot read script " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = "cannot read script " + name;
-    return false;
-  }
-  return true;
-}
+// What a source of script lines gives: a line, or why there is none.
+enum class line_read { line, skipped, too_long, end, failed };
+using line_source = std::function<line_read(std::string& line)>;
 
 // A line that holds nothing to run: blank, or a comment.
 bool is_skipped(std::string_view line) {
@@ -74,33 +53,39 @@ void abandon(network_context& network) {
   network.store.reset();
 }
 
-}  // namespace
-
-command_result run_script_text(network_context& network, std::string_view text, std::FILE* out,
-                               size_t& failed_line) {
+// Runs the lines of source; see run_script_text. A source that fails to
+// read undoes the script with its error (read_error, UTF-8).
+command_result run_script_lines(network_context& network, const line_source& source, std::FILE* out,
+                                size_t& failed_line,
+                                const std::function<std::string()>& read_error) {
   failed_line = 0;
   std::string error;
   command_result result;
   bool first = true;
   size_t number = 0;
-  size_t start = 0;
+  std::string text;
   // A failing line undoes the script and names itself.
   const auto line_failed = [&](command_result line_result) {
     abandon(network);
     failed_line = number;
     return line_result;
   };
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (;;) {
+    const line_read got = source(text);
+    if (got == line_read::end) break;
+    if (got == line_read::failed) {
+      abandon(network);
+      return failed_utf8(read_error());
+    }
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (is_skipped(line)) continue;
+    if (got == line_read::too_long) {
+      return line_failed(
+          usage_error("longer than " + std::to_string(script_line_limit) + " bytes"));
+    }
+    if (got == line_read::skipped || is_skipped(text)) continue;
 
     std::vector<std::string> words;
-    if (!split_words(line, words, error)) return line_failed(usage_error_utf8(error));
+    if (!split_words(text, words, error)) return line_failed(usage_error_utf8(error));
     size_t consumed = 0;
     const command_entry* entry = find_command(words, consumed);
     if (entry == nullptr) {
@@ -141,15 +126,48 @@ command_result run_script_text(network_context& network, std::string_view text, 
   return close_network(network);
 }
 
+}  // namespace
+
+command_result run_script_text(network_context& network, std::string_view text, std::FILE* out,
+                               size_t& failed_line) {
+  size_t start = 0;
+  const line_source lines = [&](std::string& line) {
+    if (start >= text.size()) return line_read::end;
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    line.assign(text.substr(start, end - start));
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line_read::line;
+  };
+  return run_script_lines(network, lines, out, failed_line, [] { return std::string(); });
+}
+
 command_result run_script(command_call& call) {
   parsed_arguments parsed;
   command_result result;
   if (!parse_call(call, {}, 1, 1, parsed, result)) return result;
-  std::string text;
+  script_input input;
   std::string error;
-  if (!read_script(parsed.positional[0], text, error)) return failed_utf8(error);
+  if (!input.open(parsed.positional[0], error)) return failed_utf8(error);
+  const line_source lines = [&](std::string& line) {
+    switch (input.next(line)) {
+      case script_input::status::line:
+        return line_read::line;
+      case script_input::status::skipped:
+        return line_read::skipped;
+      case script_input::status::too_long:
+        return line_read::too_long;
+      case script_input::status::end:
+        return line_read::end;
+      case script_input::status::failed:
+        break;
+    }
+    return line_read::failed;
+  };
   size_t failed_line = 0;
-  result = run_script_text(call.network, text, call.out, failed_line);
+  result =
+      run_script_lines(call.network, lines, call.out, failed_line, [&] { return input.error(); });
   if (failed_line != 0) {
     result.error = "line " + std::to_string(failed_line) + ": " + result.error;
     result.quiet = false;
