@@ -172,7 +172,7 @@ int run_checker(check_run& run, int argc, char* argv[]) {
     return 0;
   }
 
-  const session_result client = session_init_client();
+  const session_result client = session_init_client(nw_access::read);
   if (client.how != session_end::go_on) return 2;
 
   screen_control(1);

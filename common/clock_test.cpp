@@ -99,10 +99,17 @@ TEST_F(clock_setting, malformed_value_leaves_the_real_clock) {
   };
   for (const auto& value : malformed) {
     setenv("QUORVEL_CLOCK", value.c_str(), 1);
-    time_t before = time(nullptr);
+    // Read the same clock the texts come from: time() may lag it by a
+    // coarse tick, so its second could end just before the texts' own.
+    const auto now = [] {
+      timespec t{};
+      clock_gettime(CLOCK_REALTIME, &t);
+      return t.tv_sec;
+    };
+    time_t before = now();
     std::string date = date_text();
     std::string time_of_day = time_text(1);
-    time_t after = time(nullptr);
+    time_t after = now();
     EXPECT_TRUE(date == today(before) || date == today(after)) << value << " gave " << date;
     tm local{};
     localtime_r(&before, &local);

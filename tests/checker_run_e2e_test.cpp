@@ -168,7 +168,9 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
   const run_result result = qvcheck(unloaded, work, {"-s", "FS2"});
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.out,
-            "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n");
+            "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n"
+            "Network file " + unloaded.file().string() +
+                ": the workstation's client is unloaded (nwsim client loaded loads it).\n");
 }
 
 // ESC ends the check after the lines so far, on the console and in the

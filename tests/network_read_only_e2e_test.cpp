@@ -3,7 +3,8 @@
 // write permission. nwsim's reading commands read it as they read any
 // network; its changes are refused in one line saying it is read-only;
 // QVSAVE, which only reads, saves from it exactly what it saves from the
-// same network that can be written; QVLOAD does not come up and says why
+// same network that can be written, and QVCHECK checks a save against it as
+// it does there; QVLOAD does not come up and says why
 // after its two fixed lines. Each way this machine allows is tried; the test
 // is skipped where none is.
 #include <gtest/gtest.h>
@@ -227,6 +228,17 @@ TEST(NetworkReadOnly, IsReadWhereOnlyReadAndRefusedInOneLineWhereChanged) {
       ASSERT_TRUE(fs::exists(net.work() / name)) << name;
       EXPECT_EQ(testsupport::read_file(net.work() / name), expected_files[index++]) << name;
     }
+
+    // QVCHECK only reads too: it checks that save against FS2 as it does on
+    // the network that can be written.
+    for (const char* name : {"TRUSTEE.DAT", "OWNER.IRM"})
+      testsupport::write_file(net.work() / name, expected_files[name[0] == 'T' ? 0 : 1]);
+    const std::vector<std::string> check = {"-s", "FS2", "-o", "-i"};
+    const run_result checked_writable = net.run(net.writable(), "QVCHECK", check);
+    EXPECT_EQ(checked_writable.exit_code, 0) << checked_writable.out;
+    const run_result checked = net.run(net.read_only(), "QVCHECK", check);
+    EXPECT_EQ(checked.exit_code, checked_writable.exit_code) << checked.out;
+    EXPECT_EQ(checked.out, checked_writable.out);
 
     // QVLOAD would change it: its two lines of a missing client, and why.
     const run_result restored = net.run(net.read_only(), "QVLOAD", {"-s", "FS2"});
