@@ -75,12 +75,16 @@ std::string target_names::name_of(const name_lookup& lookup, const nw_object_id&
 }
 
 bool is_creatable_dos_name(std::string_view name) {
+  // Letters of either case (the client upper-cases them), digits, the marks
+  // DOS allows and the code page's upper half.
   auto part_ok = [](std::string_view part, std::size_t longest) {
     if (part.empty() || part.size() > longest) return false;
     for (const char c : part) {
       const unsigned char byte = static_cast<unsigned char>(c);
-      if (byte <= 0x20 || (c >= 'a' && c <= 'z')) return false;
-      if (std::string_view("\"*+,./:;<=>?[\\]|").find(c) != std::string_view::npos) return false;
+      if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+          (c >= '0' && c <= '9'))
+        continue;
+      if (std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos) return false;
     }
     return true;
   };
@@ -88,6 +92,26 @@ bool is_creatable_dos_name(std::string_view name) {
   if (dot == std::string_view::npos) return part_ok(name, 8);
   return part_ok(name.substr(0, dot), 8) && part_ok(name.substr(dot + 1), 3);
 }
+
+namespace {
+
+// Whether the directory at parent, which is on the target, has room for a
+// new directory called name: no entry of that name is there already (most
+// often a file where the save has a directory), so the client's creation
+// would not be refused. False too when the directory cannot be read.
+bool name_free_in(nw_connection connection, const std::string& parent, std::string_view name) {
+  nw_directory_handle handle = 0;
+  if (NWAllocTemporaryDirectoryHandle(connection, 0, parent, handle, nullptr) != nw_success)
+    return false;
+  nw_entry_info info;
+  uint32_t sequence = 0xFFFFFFFF;
+  const nw_code code = NWScanDirEntryInfo(connection, handle, entry_attributes(true), sequence,
+                                          to_upper_ascii(name), info);
+  const nw_code released = NWDeallocateDirectoryHandle(connection, handle);
+  return code == nw_no_files_found && released == nw_success;
+}
+
+}  // namespace
 
 std::string entry_key(std::string_view path) {
   return to_upper_ascii(path);
@@ -112,11 +136,11 @@ bool would_create(check_run& run, bool create_keyword, std::string_view record_p
     if (!create_keyword || !target.parent_found || target.name.empty() ||
         !is_creatable_dos_name(target.name))
       return false;
-    if (!run.directories_created.contains(entry_key(target.parent))) {
-      record_target parent;
-      parent.path = target.parent;
-      if (check_directory(run.session.connection, parent).state != entry_state::there) return false;
-    }
+    // A directory the restore creates first is empty; one on the target
+    // must be there and have room for the name.
+    if (!run.directories_created.contains(entry_key(target.parent)) &&
+        !name_free_in(run.session.connection, target.parent, target.name))
+      return false;
     run.directories_created.insert(key);
     run.tally.count_directory_created();
   }
