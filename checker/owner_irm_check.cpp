@@ -93,7 +93,8 @@ class owner_irm_comparison : public owner_irm_reading_events {
                     owner_irm_reading& reading) override {
     const entry_read read = read_entry(entry, target);
     if (read.state == entry_state::absent && entry.is_directory &&
-        would_create(run_, reading.create_directories(), entry.path, target)) {
+        would_create(run_, reading.long_paths(), reading.create_directories(), entry.path,
+                     target)) {
       record_finding(run_, line(finding_word::create, entry));
       return;
     }

@@ -131,7 +131,8 @@ class trustee_comparison : public trustee_reading_events {
   void not_there(const trustee_record& record, const record_target& target, const path_check& test,
                  const trustee_reading& reading) {
     if (record.is_directory && test.state == entry_state::absent &&
-        would_create(run_, reading.create_directories(), record.path, target)) {
+        would_create(run_, reading.long_paths(), reading.create_directories(), record.path,
+                     target)) {
       if (public_unknown(record)) return;
       if (!record.special) run_.tally.count_assignment_added();
       record_finding(run_, line(finding_word::create, record));
