@@ -93,7 +93,8 @@ class owner_irm_comparison : public owner_irm_reading_events {
                     owner_irm_reading& reading) override {
     const entry_read read = read_entry(entry, target);
     if (read.state == entry_state::absent && entry.is_directory &&
-        would_create(run_, reading.create_directories(), entry.path, target)) {
+        would_create(run_, reading.long_paths(), reading.create_directories(), entry.path,
+                     target)) {
       record_finding(run_, line(finding_word::create, entry));
       return;
     }
@@ -126,7 +127,8 @@ class owner_irm_comparison : public owner_irm_reading_events {
 
   // The entry's information. A directory is tested first as a restore
   // tests it; a file is looked for in its directory (hidden and system
-  // files too), as a restore does when it cannot open it. state absent or
+  // files too), as a restore does when it cannot open it, and one that is
+  // not found there and does not open either is not there. state absent or
   // failed: the entry's path test; there with a code: the information could
   // not be read.
   entry_read read_entry(const owner_irm_record& entry, const record_target& target) {
@@ -150,7 +152,14 @@ class owner_irm_comparison : public owner_irm_reading_events {
     read.code =
         scan_entry(connection, handle, target, entry_attributes(entry.is_directory), read.info);
     const nw_code released = NWDeallocateDirectoryHandle(connection, handle);
-    if (!entry.is_directory && read.code == nw_no_files_found) read.state = entry_state::absent;
+    // A file its directory does not give is one a restore says does not
+    // exist, unless it opens (then the restore fails on its information).
+    if (!entry.is_directory && read.code != nw_success) {
+      if (read.code == nw_no_files_found)
+        read.state = entry_state::absent;
+      else if (test_file(target) != 0)
+        read.state = entry_state::failed;
+    }
     if (read.code == nw_success && released != nw_success) read.code = released;
     return read;
   }

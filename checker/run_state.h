@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,9 +53,6 @@ struct check_run {
   // The 8.3 paths (upper case) of the directories a restore would create,
   // by either pass: later records find them there.
   std::unordered_set<std::string> directories_created;
-  // The same directories by the long-name paths of the records that named
-  // them (upper case), to their 8.3 paths.
-  std::unordered_map<std::string, std::string> created_by_long_path;
   // With -x: the entries the trustee pass compared (hashes of their 8.3
   // paths in upper case, sorted), whose extra trustees it listed already.
   std::vector<uint64_t> entries_with_trustees;

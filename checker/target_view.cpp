@@ -75,12 +75,16 @@ std::string target_names::name_of(const name_lookup& lookup, const nw_object_id&
 }
 
 bool is_creatable_dos_name(std::string_view name) {
+  // Letters of either case (the client upper-cases them), digits, the marks
+  // DOS allows and the code page's upper half.
   auto part_ok = [](std::string_view part, std::size_t longest) {
     if (part.empty() || part.size() > longest) return false;
     for (const char c : part) {
       const unsigned char byte = static_cast<unsigned char>(c);
-      if (byte <= 0x20 || (c >= 'a' && c <= 'z')) return false;
-      if (std::string_view("\"*+,./:;<=>?[\\]|").find(c) != std::string_view::npos) return false;
+      if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+          (c >= '0' && c <= '9'))
+        continue;
+      if (std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos) return false;
     }
     return true;
   };
@@ -89,38 +93,85 @@ bool is_creatable_dos_name(std::string_view name) {
   return part_ok(name.substr(0, dot), 8) && part_ok(name.substr(dot + 1), 3);
 }
 
+namespace {
+
+// Whether the directory at parent, which is on the target, has room for a
+// new directory called name: no entry of that name is there already (most
+// often a file where the save has a directory), so the client's creation
+// would not be refused. False too when the directory cannot be read.
+bool name_free_in(nw_connection connection, const std::string& parent, std::string_view name) {
+  nw_directory_handle handle = 0;
+  if (NWAllocTemporaryDirectoryHandle(connection, 0, parent, handle, nullptr) != nw_success)
+    return false;
+  nw_entry_info info;
+  uint32_t sequence = 0xFFFFFFFF;
+  const nw_code code = NWScanDirEntryInfo(connection, handle, entry_attributes(true), sequence,
+                                          to_upper_ascii(name), info);
+  const nw_code released = NWDeallocateDirectoryHandle(connection, handle);
+  return code == nw_no_files_found && released == nw_success;
+}
+
+}  // namespace
+
 std::string entry_key(std::string_view path) {
   return to_upper_ascii(path);
 }
 
-bool would_create(check_run& run, bool create_keyword, std::string_view record_path,
-                  const record_target& found) {
+namespace {
+
+// Where a long-name path leads once the restore has made the directories it
+// would make: the 8.3 path of the entry the target's listings find, or of a
+// directory the restore creates in a directory found so (by the name the
+// path gives, as the listings find a new directory after the restore).
+// Empty when neither.
+std::string path_after_restore(check_run& run, long_path_resolver& resolver,
+                               std::string_view path) {
+  const short_path found = resolver.find(run.session.connection, path);
+  if (found.outcome == path_search::found) return found.path;
+  if (found.outcome != path_search::missing) return {};
+  std::string parent = found.parent;
+  std::string parent_path, name;
+  split_path(path, parent_path, name);
+  if (!found.parent_found) {
+    // A volume is never created.
+    if (!is_long_form(parent_path)) return {};
+    parent = path_after_restore(run, resolver, parent_path);
+    if (parent.empty()) return {};
+  }
+  std::string made = join_path(parent, name);
+  if (!run.directories_created.contains(entry_key(made))) return {};
+  return made;
+}
+
+}  // namespace
+
+bool would_create(check_run& run, long_path_resolver* long_paths, bool create_keyword,
+                  std::string_view record_path, const record_target& found) {
   record_target target = found;
-  const bool long_form = is_long_form(record_path);
-  if (!target.parent_found && long_form) {
+  if (!target.parent_found && long_paths && is_long_form(record_path) &&
+      !run.directories_created.empty()) {
     std::string parent_path, name;
     split_path(record_path, parent_path, name);
-    const auto made = run.created_by_long_path.find(entry_key(parent_path));
-    if (made == run.created_by_long_path.end()) return false;
+    if (!is_long_form(parent_path)) return false;
+    const std::string parent = path_after_restore(run, *long_paths, parent_path);
+    if (parent.empty()) return false;
     target.parent_found = true;
-    target.parent = made->second;
+    target.parent = parent;
     target.name = name;
-    target.path = join_path(made->second, name);
+    target.path = join_path(parent, name);
   }
   const std::string key = entry_key(target.path);
-  if (!run.directories_created.contains(key)) {
-    if (!create_keyword || !target.parent_found || target.name.empty() ||
-        !is_creatable_dos_name(target.name))
-      return false;
-    if (!run.directories_created.contains(entry_key(target.parent))) {
-      record_target parent;
-      parent.path = target.parent;
-      if (check_directory(run.session.connection, parent).state != entry_state::there) return false;
-    }
-    run.directories_created.insert(key);
-    run.tally.count_directory_created();
-  }
-  if (long_form) run.created_by_long_path.emplace(entry_key(record_path), target.path);
+  if (run.directories_created.contains(key)) return true;
+  if (!create_keyword || !target.parent_found || target.name.empty() ||
+      !is_creatable_dos_name(target.name))
+    return false;
+  // A directory the restore creates first is empty; one on the target
+  // must be there and have room for the name.
+  if (!run.directories_created.contains(entry_key(target.parent)) &&
+      !name_free_in(run.session.connection, target.parent, target.name))
+    return false;
+  run.directories_created.insert(key);
+  run.tally.count_directory_created();
   return true;
 }
 

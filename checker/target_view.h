@@ -62,17 +62,20 @@ class target_names {
 // record's path being record_path: one "[K]Create_Directory" asked for in
 // this pass's file (create_keyword) or a record before it would already have
 // created it, the restore creates one directory at a time (its parent must
-// be there, or be created before it) and only by an 8.3 name. A directory it
-// would create is remembered for the records that follow, in either pass,
-// also by its long-name path: a long-name path below it, which the target's
-// listings cannot resolve yet, leads to it as it will after the restore.
-bool would_create(check_run& run, bool create_keyword, std::string_view record_path,
-                  const record_target& target);
+// be there, or be created before it), only by an 8.3 name and never where
+// the parent holds an entry of that name already (a file, say). A directory
+// it would create is remembered for the records that follow, in either
+// pass, by its 8.3 path; a long-name path below it, which the target's
+// listings (long_paths, null without long names) cannot resolve yet, leads
+// to it as it will after the restore.
+bool would_create(check_run& run, long_path_resolver* long_paths, bool create_keyword,
+                  std::string_view record_path, const record_target& target);
 
 // True when name is an 8.3 name the client creates directories by: a base
 // of one to eight characters and an optional extension of one to three
-// after one dot, in upper case, without blanks or characters DOS names
-// cannot hold.
+// after one dot, of letters (in either case: the client upper-cases them),
+// digits, the marks !#$%&'()-@^_`{}~ and characters of the code page's
+// upper half.
 bool is_creatable_dos_name(std::string_view name);
 
 // After the lookup of a saved name: a name the target lacks is counted for

@@ -72,6 +72,7 @@ class trustee_comparison : public trustee_reading_events {
       not_there(record, target, test, reading);
       return;
     }
+    if (public_unknown(record)) return;
     entry_group& group = group_for(record, target);
     if (record.special) {
       group.saved.push_back(supervisor_object_id);
@@ -130,7 +131,9 @@ class trustee_comparison : public trustee_reading_events {
   void not_there(const trustee_record& record, const record_target& target, const path_check& test,
                  const trustee_reading& reading) {
     if (record.is_directory && test.state == entry_state::absent &&
-        would_create(run_, reading.create_directories(), record.path, target)) {
+        would_create(run_, reading.long_paths(), reading.create_directories(), record.path,
+                     target)) {
+      if (public_unknown(record)) return;
       if (!record.special) run_.tally.count_assignment_added();
       record_finding(run_, line(finding_word::create, record));
       return;
@@ -139,6 +142,29 @@ class trustee_comparison : public trustee_reading_events {
     if (test.state == entry_state::failed) text.code(test.code);
     record_finding(run_, text);
     end_if_network_failed(run_, test.code);
+  }
+
+  // "[Public][NDS]" is assigned by its fixed ID without a lookup; a 3.1x
+  // server holds no such object, so the assignment a restore makes there
+  // fails. True, with the record's no-name finding, when the target lacks
+  // it. Asked of the target once: by the name Directory Services gives the
+  // ID, or else the name its bindery gives it.
+  bool public_unknown(const trustee_record& record) {
+    if (record.name.outcome != name_outcome::public_object) return false;
+    if (!public_code_known_) {
+      std::string name;
+      nw_object_type type = 0;
+      public_code_ =
+          NWDSMapIDToName(lookup_.context, lookup_.connection, public_object_id.bytes, name);
+      if (public_code_ != nw_success && public_code_ != nw_store_failure)
+        public_code_ = NWGetObjectName(lookup_.connection, public_object_id.bytes, name, type);
+      public_code_known_ = true;
+    }
+    if (public_code_ == nw_success) return false;
+    run_.tally.count_missing_name(record.trustee_name);
+    record_finding(run_, line(finding_word::no_name, record).code(public_code_));
+    end_if_network_failed(run_, public_code_);
+    return true;
   }
 
   entry_group& group_for(const trustee_record& record, const record_target& target) {
@@ -184,6 +210,8 @@ class trustee_comparison : public trustee_reading_events {
   target_names names_;
   entry_group group_;
   std::vector<uint64_t> entries_compared_;
+  bool public_code_known_ = false;
+  nw_code public_code_ = nw_success;  // how the target answered for the [Public] ID
 };
 
 }  // namespace

@@ -320,4 +320,37 @@ TEST_F(CheckerDemo, OnA3xServerNamesAreLookedUpByNameAndType) {
   EXPECT_NE(changed.out.find("\nno-name D \"SYS:APPS\" \"STAFF\" 0x89fc\n"), std::string::npos);
 }
 
+// "[Public][NDS]" is assigned by its fixed ID without a lookup, and a 3.1x
+// server has no such object: QVLOAD's assignment fails there, so it is a
+// name the target lacks, whether the entry is there or would be created.
+TEST_F(CheckerDemo, PublicOnA3xServerIsANameItLacks) {
+  workspace save;
+  save.write("TRUSTEE.DAT",
+             "[S]Bindery_Mode\n[K]Create_Directory\n"
+             "***[Data]\n[D]SYS:APPS\n[G]STAFF\n***[ R    F ]\n\n"
+             "***[Data]\n[D]SYS:APPS\n[?][Public][NDS]\n***[ R      ]\n\n"
+             "***[Data]\n[D]SYS:APPS\\NEW\n[?][Public][NDS]\n***[ R      ]\n\n");
+  const std::string lacking =
+      "no-name D \"SYS:APPS\" \"[Public][NDS]\" 0x89fc\n"
+      "no-name D \"SYS:APPS\\NEW\" \"[Public][NDS]\" 0x89fc\n";
+  const run_result preview = qvcheck(net, save, {"-b", "-3", "-s", "OLD311"});
+  EXPECT_EQ(preview.exit_code, 1);
+  EXPECT_EQ(
+      visible(preview.out),
+      visible(banner + "(Migration/Bindery mode - Workstation name context = <OU=IT.O=Acme>)\n" +
+              trustee_title + lacking +
+              summary({.no_name = 2, .same = 1}, would(0, 0, 1, 2), {{"[Public][NDS]", 2}})));
+
+  const run_result restore =
+      restorer_e2e::run_in("QVLOAD", net, save, {"-b", "-3", "-s", "OLD311"});
+  ASSERT_EQ(restore.exit_code, 0);
+  EXPECT_NE(restore.out.find("-- 1 trustee assignments made.         *** 2 errors."),
+            std::string::npos)
+      << restore.out;
+  const run_result verify = qvcheck(net, save, {"-b", "-3", "-s", "OLD311"});
+  EXPECT_EQ(verify.exit_code, 1);
+  EXPECT_NE(verify.out.find(trustee_title + lacking), std::string::npos) << verify.out;
+  EXPECT_EQ(last_line(verify.out), would(0, 0, 0, 2));
+}
+
 }  // namespace

@@ -237,6 +237,18 @@ std::vector<record_case> cases() {
        "",
        summary({.same = 1}, holds_assignments),
        0},
+      // A long name read as an 8.3 path (no "[L]EnableLongNameSupport"):
+      // the file neither opens nor is found in its directory, so a restore
+      // says it does not exist, in either pass.
+      {"a_file_no_8_3_name_designates_is_no_path_in_both_passes",
+       trustee("[F]SYS:PUBLIC\\Read me first.txt", admin, "[ R    F ]"),
+       owner_irm("[F]SYS:PUBLIC\\Read me first.txt", admin, "[ R    F ]"),
+       "",
+       {},
+       "no-path F \"SYS:PUBLIC\\Read me first.txt\" \"" + admin + "\" 0x8984\n",
+       "no-path F \"SYS:PUBLIC\\Read me first.txt\" \"" + admin + "\" 0x8984\n",
+       summary({.no_path = 2}, would(0, 0, 0, 2)),
+       1},
       {"an_entry_whose_information_cannot_be_read",
        "",
        owner_irm("[D]SYS:APPS", jane, "[ R      ]") +

@@ -276,6 +276,86 @@ TEST(CheckerCreate, PredictsTheDirectoriesARestoreCreates) {
                                          summary({.no_path = 2, .same = 6}, would(0, 0, 0, 2))));
 }
 
+// A path below a directory the restore creates leads to it however the
+// paths name it: an 8.3 path or a long-name one, by the directory's long
+// names or its 8.3 names on the way. QVLOAD creates all four, and the check
+// afterwards finds the target holds the save.
+TEST(CheckerCreate, BelowANewDirectoryHoweverThePathsNameIt) {
+  network net(base_network + "mkdir FS2 \"SYS:APPS\\Long directory name\"\n");
+  workspace work;
+  work.write("TRUSTEE.DAT",
+             "[S]NDS_Mode\n[K]Create_Directory\n[L]EnableLongNameSupport\n" +
+                 trustee("[D]SYS:APPS\\NEWDIR", jane, "[ R    F ]") +
+                 trustee("[D]SYS:\\APPS\\NEWDIR\\SUB", jane, "[ R    F ]") +
+                 trustee("[D]SYS:\\APPS\\Long directory name\\NEW", jane, "[ R    F ]") +
+                 trustee("[D]SYS:\\APPS\\LONGDIRE\\NEW\\SUB", jane, "[ R    F ]"));
+  const run_result preview = qvcheck(net, work, {"-s", "FS2"});
+  EXPECT_EQ(preview.exit_code, 1);
+  EXPECT_EQ(visible(preview.out),
+            visible(banner + trustee_title + "create  D \"SYS:APPS\\NEWDIR\" \"" + jane + "\"\n" +
+                    "create  D \"SYS:\\APPS\\NEWDIR\\SUB\" \"" + jane + "\"\n" +
+                    "create  D \"SYS:\\APPS\\Long directory name\\NEW\" \"" + jane + "\"\n" +
+                    "create  D \"SYS:\\APPS\\LONGDIRE\\NEW\\SUB\" \"" + jane + "\"\n" +
+                    summary({.create = 4}, would(4, 0, 4, 0))));
+
+  const run_result restore = restorer_e2e::run_in("QVLOAD", net, work, {"-s", "FS2"});
+  ASSERT_EQ(restore.exit_code, 0);
+  EXPECT_NE(restore.out.find("-- 4 trustee assignments made.         *** 0 error."),
+            std::string::npos)
+      << restore.out;
+  const run_result verify = qvcheck(net, work, {"-s", "FS2"});
+  EXPECT_EQ(verify.exit_code, 0);
+  EXPECT_EQ(visible(verify.out),
+            visible(banner + trustee_title + summary({.same = 4}, holds_assignments)));
+}
+
+// The client takes an 8.3 name in any case (it creates "newdir" as NEWDIR),
+// and creates no directory where its directory holds an entry of that name
+// already (a file the save has as a directory, by its 8.3 or its long-name
+// path), nor anything below one. QVLOAD then creates exactly what the
+// preview said, in either pass.
+TEST(CheckerCreate, ByTheNameTheClientTakesAndNeverOverAnEntryOfThatName) {
+  network net(base_network + "mkfile FS2 SYS:APPS\\TOOL.EXE\n");
+  workspace work;
+  work.write("TRUSTEE.DAT", "[S]NDS_Mode\n[K]Create_Directory\n" +
+                                trustee("[D]SYS:APPS\\newdir", jane, "[ R    F ]") +
+                                trustee("[D]SYS:APPS\\newdir\\sub", jane, "[ R    F ]") +
+                                trustee("[D]SYS:APPS\\TOOL.EXE", jane, "[ R    F ]") +
+                                trustee("[D]SYS:APPS\\TOOL.EXE\\SUB", jane, "[ R    F ]"));
+  work.write("OWNER.IRM",
+             "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n[K]Create_Directory\n"
+             "***[Data]\n[D]SYS:\\APPS\\tool.exe\n[?]" +
+                 jane +
+                 "\n***[ R    F ]\n\n"
+                 "***[Data]\n[D]SYS:\\APPS\\newdir\n[?]" +
+                 jane + "\n***[ R    F ]\n\n");
+  const std::string not_placed = "no-path D \"SYS:APPS\\TOOL.EXE\" \"" + jane +
+                                 "\"\nno-path D \"SYS:APPS\\TOOL.EXE\\SUB\" \"" + jane + "\"\n";
+  const std::string owner_not_placed = "no-path D \"SYS:\\APPS\\tool.exe\" \"" + jane + "\"\n";
+  const run_result preview = qvcheck(net, work, {"-s", "FS2", "-o", "-i"});
+  EXPECT_EQ(preview.exit_code, 1);
+  EXPECT_EQ(visible(preview.out),
+            visible(banner + trustee_title + "create  D \"SYS:APPS\\newdir\" \"" + jane + "\"\n" +
+                    "create  D \"SYS:APPS\\newdir\\sub\" \"" + jane + "\"\n" + not_placed +
+                    owner_title + owner_not_placed + "create  D \"SYS:\\APPS\\newdir\" \"" + jane +
+                    "\"\n" + summary({.no_path = 3, .create = 3}, would(2, 0, 2, 3))));
+
+  const run_result restore = restorer_e2e::run_in("QVLOAD", net, work, {"-s", "FS2", "-o", "-i"});
+  ASSERT_EQ(restore.exit_code, 0);
+  EXPECT_NE(restore.out.find("-- 2 trustee assignments made.         *** 2 errors."),
+            std::string::npos)
+      << restore.out;
+  const std::string made = net.nwsim({"export", "FS2", "SYS:APPS"}).out;
+  EXPECT_NE(made.find("\"NEWDIR\\SUB\" D"), std::string::npos) << made;
+  EXPECT_EQ(made.find("TOOL.EXE\\"), std::string::npos) << made;
+
+  const run_result verify = qvcheck(net, work, {"-s", "FS2", "-o", "-i"});
+  EXPECT_EQ(verify.exit_code, 1);
+  EXPECT_EQ(visible(verify.out),
+            visible(banner + trustee_title + not_placed + owner_title + owner_not_placed +
+                    summary({.no_path = 3, .same = 4}, would(0, 0, 0, 3))));
+}
+
 }  // namespace
 
 namespace {
