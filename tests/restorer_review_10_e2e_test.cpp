@@ -1,0 +1,269 @@
+// Reproductions from the review of issue 10 (long-name resolution and the
+// data-file readers of QVLOAD). Every test here whose name begins with
+// DISABLED_ FAILS TODAY and shows one finding; the lead enables it with the
+// fix. Run them with
+//   build/bin/e2e_tests --gtest_also_run_disabled_tests --gtest_filter='RestorerReview10*'
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "restorer_e2e_support.h"
+
+namespace {
+
+using namespace restorer_e2e;
+using testsupport::crlf;
+using testsupport::visible;
+
+const std::string admin = "CN=Admin.OU=IT.O=Acme";
+const std::string jane = "CN=Jane.OU=IT.O=Acme";
+
+std::string for_server(std::string script, const std::string& server) {
+  for (std::size_t at = script.find("SERVER"); at != std::string::npos;
+       at = script.find("SERVER", at + server.size()))
+    script.replace(at, 6, server);
+  return script;
+}
+
+// The lines of an nwsim diff that FS2 holds and FS1 does not: facts the
+// restore put where the save never had them.
+std::string added_lines(const std::string& diff) {
+  std::string added;
+  std::size_t at = 0;
+  while (at < diff.size()) {
+    std::size_t end = diff.find('\n', at);
+    if (end == std::string::npos) end = diff.size();
+    if (diff.compare(at, 2, "+ ") == 0) added += diff.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return added;
+}
+
+// "Long dir" has the 8.3 name LONGDIR, so "LONGDIR", made after it, has
+// LONGDI~1. Below "Long dir" five nested directories of 121 characters make
+// every path past 511 characters in its long form, so the collector saves
+// them in 8.3 form (SYS:\T\LONGDIR\AAAAAAAA\...) after -p '\': LONGDIR
+// there is the 8.3 name of "Long dir", and also the long name of another
+// directory. nwsim reads each component as a long name first, so parent
+// names the directory by its long name and the levels below by 8.3 names.
+std::string nested_below(const std::string& parent) {
+  std::string script;
+  std::string below = parent;
+  for (char letter : {'a', 'b', 'c', 'd', 'e'}) {
+    script += "mkdir SERVER \"" + below + "\\" + std::string(121, letter) + "\"\n";
+    below += "\\" + std::string(8, static_cast<char>(letter - 'a' + 'A'));
+  }
+  return script + "mkfile SERVER \"" + below + "\\Deep file.txt\"\n";
+}
+
+struct fallback_case {
+  const char* name;
+  bool other_has_the_same_tree;  // "LONGDIR" holds directories of the same names
+};
+
+void PrintTo(const fallback_case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RestorerReview10Fallback : public ::testing::TestWithParam<fallback_case> {};
+
+// Fails today: the component LONGDIR is matched to the long name of
+// "LONGDIR" first, so the record is lost ("does not exist") or, when that
+// directory holds the same names, its rights (the supervisor right here)
+// go to the other tree and the run reports them made.
+TEST_P(RestorerReview10Fallback, DISABLED_An83PathNeverReachesAnotherEntryByItsLongName) {
+  const fallback_case& c = GetParam();
+  std::string entries =
+      "mkdir SERVER SYS:T\nmkdir SERVER \"SYS:T\\Long dir\"\n"
+      "mkdir SERVER SYS:T\\LONGDIR\n" +
+      nested_below("SYS:T\\Long dir");
+  if (c.other_has_the_same_tree) entries += nested_below("SYS:T\\LONGDIR");
+  const std::string deep = "SYS:T\\Long dir\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  network net(expect_tree + "volume add FS1 SYS --long\nvolume add FS2 SYS --long\n" +
+              for_server(entries, "FS1") + for_server(entries, "FS2") + "grant FS1 \"" + deep +
+              "\" " + jane + " SRWCEMFA\ngrant FS1 \"" + deep + "\\Deep file.txt\" " + admin +
+              " RF\n");
+  workspace work;
+  const run_result saved =
+      run_in("QVSAVE", net, work, {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l"});
+  ASSERT_EQ(saved.exit_code, 0) << saved.out;
+  ASSERT_NE(work.read("TRUSTEE.DAT").find("[D]SYS:\\T\\LONGDIR\\AAAAAAAA\\"), std::string::npos);
+
+  const run_result restored = qvload(net, work, {"-s", "FS2", "-r"});
+
+  EXPECT_EQ(restored.exit_code, 0);
+  const run_result diff = net.nwsim({"diff", "FS1", "FS2"});
+  EXPECT_EQ(added_lines(diff.out), "") << visible(work.read("QVLOAD.RPT"));
+  if (!c.other_has_the_same_tree) {
+    EXPECT_EQ(diff.out, "") << visible(work.read("QVLOAD.RPT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, RestorerReview10Fallback,
+                         ::testing::Values(fallback_case{"the_other_directory_is_empty", false},
+                                           fallback_case{"the_other_directory_has_the_same_names",
+                                                         true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+std::string files_on(const std::string& server) {
+  return "volume add " + server + " SYS --long\nmkdir " + server + " SYS:PUBLIC\nmkdir " + server +
+         " SYS:APPS\n";
+}
+
+const std::string base_network = expect_tree + files_on("FS2") + files_on("EXPECT");
+
+std::string record(const std::string& item, const std::string& name, const std::string& rights) {
+  return "***[Data]\n" + item + "\n[?]" + name + "\n***" + rights + "\n\n";
+}
+
+struct damaged_case {
+  const char* name;
+  std::vector<std::string> options;  // beyond -s FS2 -r
+  std::string trustee_file;
+  std::string owner_file;
+  std::string extra_network;  // further nwsim commands
+  std::string expected;       // nwsim commands on EXPECT: what FS2 must hold afterwards
+  std::string in_report;      // a text the report must hold ("" for none)
+};
+
+void PrintTo(const damaged_case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<damaged_case> damaged_cases() {
+  const std::string owner_header = "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n";
+  const std::string public_record = record("[D]SYS:PUBLIC", admin, "[ R    F ]");
+  return {
+      // A record that lost its rights line takes the next record's marker
+      // for it: "[Data]" reads as Erase (the D) and Access Control (the a),
+      // shown as assigned, and the next record is lost without a word.
+      {"a_record_without_its_rights_line",
+       {},
+       "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" + public_record,
+       "x",
+       "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       ""},
+      {"a_record_without_its_mask_line",
+       {"-t", "-o", "-i"},
+       "x",
+       owner_header + "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" + public_record,
+       "",
+       "owner EXPECT SYS:PUBLIC " + admin + "\nirm EXPECT SYS:PUBLIC RF\n",
+       ""},
+      // A save cut after the path line or the trustee line: the record is
+      // counted as made and nothing says it was dropped.
+      {"a_save_cut_after_the_path_line",
+       {},
+       public_record + "***[Data]\n[D]SYS:APPS\n",
+       "x",
+       "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       trustee_summary(2, 1, 0, 0)},
+      {"a_save_cut_after_the_trustee_line",
+       {},
+       public_record + "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n",
+       "x",
+       "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       trustee_summary(2, 1, 0, 0)},
+      // A NUL byte in a record marker drops the record it starts without a
+      // word and without a count.
+      {"a_nul_byte_in_a_record_marker",
+       {},
+       std::string("***[Da") + '\0' + "ta]\n[D]SYS:APPS\n[?]" + jane + "\n***[SRWCEMFA]\n\n" +
+           public_record,
+       "x",
+       "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       "NUL byte in line 1"},
+      // OWNER.IRM saved with -o alone, cut inside its last owner line: the
+      // cut name is another object's, and it becomes the owner.
+      {"an_owner_line_cut_at_the_end_of_the_file",
+       {"-t", "-o"},
+       "x",
+       "[S]NDS_Mode\n[O]Ownership\n***[Data]\n[D]SYS:APPS\n[?]CN=Jane.OU=IT.O=Ac",
+       "object add O=Ac\nobject add OU=IT.O=Ac\nobject add CN=Jane.OU=IT.O=Ac\n",
+       "",
+       ""},
+  };
+}
+
+class RestorerReview10Damaged : public ::testing::TestWithParam<damaged_case> {};
+
+// Fails today for every case: see damaged_cases.
+TEST_P(RestorerReview10Damaged, DISABLED_ADamagedRecordAffectsOnlyItselfAndSaysSo) {
+  const damaged_case& c = GetParam();
+  network net(base_network + c.extra_network + c.expected);
+  workspace work;
+  // A text without a last line end is written without one.
+  work.write("TRUSTEE.DAT", c.trustee_file);
+  work.write("OWNER.IRM", c.owner_file);
+  std::vector<std::string> arguments = {"-s", "FS2", "-r"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+
+  const run_result result = qvload(net, work, arguments);
+
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string report = work.read("QVLOAD.RPT");
+  EXPECT_EQ(net.differences("FS2", "EXPECT"), "") << visible(report);
+  if (!c.in_report.empty()) {
+    EXPECT_NE(report.find(crlf(c.in_report)), std::string::npos) << visible(report);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RestorerReview10Damaged, ::testing::ValuesIn(damaged_cases()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Fails today: a FIFO named TRUSTEE.DAT with no writer blocks QVLOAD in its
+// open for good (SIGTERM does not end it either); it is a data file that
+// cannot be opened.
+TEST(RestorerReview10, DISABLED_ADataFileThatIsNotARegularFileCannotBeOpened) {
+  network net(base_network);
+  workspace work;
+  ASSERT_EQ(::mkfifo((work.path() / "TRUSTEE.DAT").c_str(), 0600), 0) << std::strerror(errno);
+  testsupport::run_request request;
+  request.program = "QVLOAD";
+  request.arguments = {"-s", "FS2", "-r"};
+  request.directory = work.path();
+  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.timeout_seconds = 10;
+
+  const run_result result = testsupport::run(request);
+
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("Error opening [TRUSTEE.DAT] for input.\n"), std::string::npos)
+      << visible(result.out);
+}
+
+// Fails today: a read error part way ends the run with "Error reading" on
+// the console only; the report, the written record of the run, says the
+// user aborted it.
+TEST(RestorerReview10, DISABLED_TheReportSaysWhyAReadErrorEndedTheRun) {
+  network net(base_network);
+  workspace work;
+  std::string padding;
+  while (padding.size() < 100000) padding += "# " + std::string(70, '-') + "\n";
+  work.write("TRUSTEE.DAT", record("[D]SYS:PUBLIC", admin, "[ R    F ]") + padding +
+                                record("[D]SYS:APPS", jane, "[ R    F ]"));
+
+  const run_result result = qvload(net, work, {"-s", "FS2", "-r"}, "",
+                                   {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
+                                    {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
+                                    {"QUORVEL_FAIL_READ_AT", "2"}});
+
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string reason = std::strerror(EIO);
+  EXPECT_NE(work.read("QVLOAD.RPT").find(crlf("Error reading [TRUSTEE.DAT]: " + reason + ".\n")),
+            std::string::npos)
+      << visible(work.read("QVLOAD.RPT"));
+}
+
+}  // namespace
