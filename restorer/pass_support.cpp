@@ -90,8 +90,8 @@ void start_pass(restore_run& run, data_file_reader& reader, const std::string& f
 }
 
 void end_pass_on_read_error(restore_run& run, const data_file_reader& reader) {
-  plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
-               reader.file.error_text().c_str());
+  print_and_record(run, format_text("Error reading [%s]: %s.\n", reader.file.path().c_str(),
+                                    reader.file.error_text().c_str()));
   end_run(run, 1);
 }
 

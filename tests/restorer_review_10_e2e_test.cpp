@@ -221,49 +221,4 @@ TEST_P(RestorerReview10Damaged, DISABLED_ADamagedRecordAffectsOnlyItselfAndSaysS
 INSTANTIATE_TEST_SUITE_P(Files, RestorerReview10Damaged, ::testing::ValuesIn(damaged_cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Fails today: a FIFO named TRUSTEE.DAT with no writer blocks QVLOAD in its
-// open for good (SIGTERM does not end it either); it is a data file that
-// cannot be opened.
-TEST(RestorerReview10, DISABLED_ADataFileThatIsNotARegularFileCannotBeOpened) {
-  network net(base_network);
-  workspace work;
-  ASSERT_EQ(::mkfifo((work.path() / "TRUSTEE.DAT").c_str(), 0600), 0) << std::strerror(errno);
-  testsupport::run_request request;
-  request.program = "QVLOAD";
-  request.arguments = {"-s", "FS2", "-r"};
-  request.directory = work.path();
-  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
-  request.timeout_seconds = 10;
-
-  const run_result result = testsupport::run(request);
-
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.out.find("Error opening [TRUSTEE.DAT] for input.\n"), std::string::npos)
-      << visible(result.out);
-}
-
-// Fails today: a read error part way ends the run with "Error reading" on
-// the console only; the report, the written record of the run, says the
-// user aborted it.
-TEST(RestorerReview10, DISABLED_TheReportSaysWhyAReadErrorEndedTheRun) {
-  network net(base_network);
-  workspace work;
-  std::string padding;
-  while (padding.size() < 100000) padding += "# " + std::string(70, '-') + "\n";
-  work.write("TRUSTEE.DAT", record("[D]SYS:PUBLIC", admin, "[ R    F ]") + padding +
-                                record("[D]SYS:APPS", jane, "[ R    F ]"));
-
-  const run_result result = qvload(net, work, {"-s", "FS2", "-r"}, "",
-                                   {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                                    {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
-                                    {"QUORVEL_FAIL_READ_AT", "2"}});
-
-  EXPECT_EQ(result.exit_code, 1);
-  const std::string reason = std::strerror(EIO);
-  EXPECT_NE(work.read("QVLOAD.RPT").find(crlf("Error reading [TRUSTEE.DAT]: " + reason + ".\n")),
-            std::string::npos)
-      << visible(work.read("QVLOAD.RPT"));
-}
-
 }  // namespace

@@ -23,22 +23,34 @@ bool data_file_input::open(const std::string& path) {
   at_end_ = false;
   exhausted_ = false;
   position_ = length_ = 0;
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO without a writer would block the open
+  // for good. Only a regular file is a data file: a directory opens but
+  // cannot be read as one, a FIFO or a terminal may never end, and a device
+  // such as /dev/zero never does.
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor_ < 0) {
     error_ = errno;
     return false;
   }
-  // A directory opens like a file but cannot be read as one.
   struct stat status {};
-  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  int reason = 0;
+  if (::fstat(descriptor_, &status) != 0)
+    reason = errno;
+  else if (S_ISDIR(status.st_mode))
+    reason = EISDIR;
+  else if (!S_ISREG(status.st_mode))
+    reason = not_a_regular_file;
+  else if (const int flags = ::fcntl(descriptor_, F_GETFL);
+           flags < 0 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    reason = errno;
+  if (reason != 0) {
     close();
     error_ = reason;
     return false;
   }
   if (!buffer_) buffer_ = std::make_unique<char[]>(block_size);
   if (!fill()) {
-    const int reason = error_;
+    reason = error_;
     close();
     error_ = reason;
     return false;
@@ -52,6 +64,7 @@ void data_file_input::close() {
 }
 
 std::string data_file_input::error_text() const {
+  if (error_ == not_a_regular_file) return "Not a regular file";
   return std::strerror(error_);
 }
 

@@ -31,9 +31,10 @@ class data_file_input {
   data_file_input(const data_file_input&) = delete;
   data_file_input& operator=(const data_file_input&) = delete;
 
-  // Opens the file and reads its first block. False when it cannot be
-  // opened, is a directory, or that first read fails; error_text() then
-  // says why.
+  // Opens the file and reads its first block, never waiting for a writer.
+  // False when it cannot be opened, is not a regular file (a directory, a
+  // FIFO, a device), or that first read fails; error_text() then says why
+  // ("Is a directory", "Not a regular file", the system's reason).
   bool open(const std::string& path);
   bool is_open() const { return descriptor_ >= 0; }
   void close();
@@ -64,6 +65,9 @@ class data_file_input {
 
  private:
   bool fill();  // false on a read error; at the end of the file length_ stays 0
+
+  // error_ of a file that opened but is not a regular file (no errno says so).
+  static constexpr int not_a_regular_file = -1;
 
   std::string path_;
   int descriptor_ = -1;
