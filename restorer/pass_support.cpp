@@ -17,6 +17,8 @@ void show_progress(restore_run& run, std::string_view mark, int colour) {
 }
 
 void show_refusal(restore_run& run, std::string_view reason) {
+  // On a line of its own after the progress marks.
+  if (!run.options.debug_flag && !run.options.report_on) show(run, "\n", 7);
   show_and_record(run, refusal_line(reason), 12);
 }
 

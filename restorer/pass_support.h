@@ -22,7 +22,7 @@ name_lookup name_lookup_of(const restore_run& run);
 void show_progress(restore_run& run, std::string_view mark, int colour);
 
 // Shows and records the refusal line of reason (" *** Record refused: %s.",
-// colour 12).
+// colour 12), on a line of its own after the progress marks.
 void show_refusal(restore_run& run, std::string_view reason);
 
 // Shows and records " *** Listing of [%s] failed: 0x%x (%d)" with the 8.3

@@ -159,6 +159,32 @@ std::vector<record_case> cases() {
        "",
        summary({.differs = 1, .refused = 4}, would(0, 1, 0, 4)),
        1},
+      // A damaged record is refused with QVLOAD's reason; one that lost a
+      // line takes nothing from the next record, whose marker starts it. A
+      // record refused before its kind was read shows the kind '?'.
+      {"damaged_records_are_refused_as_a_restore_refuses_them",
+       "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" +
+           trustee("[D]SYS:PUBLIC", admin, "[ R    F ]") +
+           "***[Data]\n[X]SYS:APPS\n[?]" + jane + "\n***[ R      ]\n\n" +
+           std::string("***[Da\0ta]\n", 11) + "[D]SYS:APPS\n[?]" + jane + "\n***[SRWCEMFA]\n\n" +
+           "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n",
+       "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" +
+           owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]") + "***[Data]\n[D]SYS:APPS\n[?]" +
+           jane + "\n***[ R      ]",
+       "",
+       {},
+       "refused D \"SYS:APPS\" \"" + jane +
+           "\" record marker in line 5\n"
+           "refused ? \"\" \"\" kind letter other than D or F in line 11\n"
+           "refused ? \"\" \"\" NUL byte in line 15\n"
+           "refused D \"SYS:APPS\" \"" +
+           jane + "\" file ends inside the record\n",
+       "refused D \"SYS:APPS\" \"" + jane +
+           "\" record marker in line 7\n"
+           "refused D \"SYS:APPS\" \"" +
+           jane + "\" rights line cut short\n",
+       summary({.refused = 6, .same = 3}, would(0, 0, 0, 6)),
+       1},
       {"long_name_paths_are_found_as_a_restore_finds_them",
        "[L]EnableLongNameSupport\n" +
            trustee("[D]SYS:\\APPS\\long DIRECTORY name", jane, "[ R      ]") +

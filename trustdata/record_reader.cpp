@@ -166,6 +166,13 @@ bool is_record_marker(std::string_view trimmed) {
   return record_field(trimmed) == "[Data]";
 }
 
+bool starts_next_record(std::string_view trimmed, bool name_line) {
+  if (!is_record_marker(trimmed)) return false;
+  if (!name_line) return true;
+  const char kind = record_kind(trimmed);
+  return kind != 'U' && kind != 'G' && kind != '?';
+}
+
 std::string record_field(std::string_view line) {
   // Dropping the three characters with shift_left keeps the length with
   // trailing blanks; the trim takes them off again.

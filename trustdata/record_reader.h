@@ -106,6 +106,12 @@ bool is_skipped_line(std::string_view trimmed);
 // they are), trimmed, is exactly "[Data]".
 bool is_record_marker(std::string_view trimmed);
 
+// A line read inside a record that is the marker of the next one: the
+// record before it lost its remaining lines. In the place of a trustee or
+// owner line (name_line) a line with a name's kind letter (U, G or ?) is a
+// name, even "[U][Data]": the collector writes every marker as "***[Data]".
+bool starts_next_record(std::string_view trimmed, bool name_line);
+
 // The text of an object, trustee or owner line: the line without its first
 // three characters (the kind letter in brackets), trimmed.
 std::string record_field(std::string_view line);
