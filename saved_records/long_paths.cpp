@@ -117,28 +117,48 @@ struct long_path_resolver::listing {
   enum class match { one, one_by_short_name, none, several };
 
   // The entry a component designates (see long_paths.h); last: the
-  // component ends the path, so its trailing blanks may have been trimmed;
-  // short_names: the path may be an 8.3 path.
+  // component ends the path, as written with the blanks the reader trimmed
+  // (so a long name that ends in blanks is matched whole first);
+  // short_names: the path may be an 8.3 path, so its component is also
+  // matched against the 8.3 names, and one entry's long name with another's
+  // 8.3 name makes it ambiguous.
   match find(std::string_view component, bool last, bool short_names, uint32_t& found) const {
     const std::string wanted = to_upper_ascii(component);
+    std::size_t long_count = 0;
+    uint32_t by_long_name = 0;
     if (long_names) {
       auto [low, high] = matching(by_long, wanted, &listing::long_key);
-      std::size_t count = static_cast<std::size_t>(high - low);
-      if (count > 0) found = *low;
-      if (last) {
-        auto [trimmed_low, trimmed_high] = matching(by_trimmed, wanted, &listing::trimmed_key);
-        if (trimmed_high != trimmed_low) found = *trimmed_low;
-        count += static_cast<std::size_t>(trimmed_high - trimmed_low);
+      long_count = static_cast<std::size_t>(high - low);
+      if (long_count > 0) by_long_name = *low;
+      if (long_count == 0 && last) {
+        // The name as trimmed: entries of that long name, and entries whose
+        // long names end in blanks and trim to it.
+        const std::string_view trimmed = without_trailing_blanks(wanted);
+        if (trimmed.size() < wanted.size()) {
+          auto [plain_low, plain_high] = matching(by_long, trimmed, &listing::long_key);
+          if (plain_high != plain_low) by_long_name = *plain_low;
+          long_count += static_cast<std::size_t>(plain_high - plain_low);
+        }
+        auto [trimmed_low, trimmed_high] = matching(by_trimmed, trimmed, &listing::trimmed_key);
+        if (trimmed_high != trimmed_low) by_long_name = *trimmed_low;
+        long_count += static_cast<std::size_t>(trimmed_high - trimmed_low);
       }
-      if (count == 1) return match::one;
-      if (count > 1) return match::several;
-      if (!short_names) return match::none;
+      if (long_count > 1) return match::several;
     }
-    auto [low, high] = matching(by_short, wanted, &listing::short_name);
-    if (high - low > 1) return match::several;
-    if (high == low) return match::none;
-    found = *low;
-    return match::one_by_short_name;
+    if (!long_names || short_names) {
+      auto [low, high] = matching(by_short, wanted, &listing::short_name);
+      if (high - low > 1) return match::several;
+      if (high != low) {
+        if (long_count == 0) {
+          found = *low;
+          return match::one_by_short_name;
+        }
+        if (*low != by_long_name) return match::several;
+      }
+    }
+    if (long_count == 0) return match::none;
+    found = by_long_name;
+    return match::one;
   }
 };
 
@@ -248,9 +268,12 @@ short_path long_path_resolver::find(nw_connection connection, std::string_view l
   }
   std::size_t reused = 0;
   const bool short_names = could_be_short_path(components);
+  // A link found in an 8.3-form path was also matched against 8.3 names; one
+  // found by an 8.3 name serves only such paths, and one found in a long-form
+  // path was never checked against them.
   while (reused < chain_.size() && reused + 1 < components.size() &&
          chain_[reused].component == components[reused] &&
-         (short_names || !chain_[reused].by_short_name))
+         (short_names ? chain_[reused].in_short_path : !chain_[reused].by_short_name))
     ++reused;
   chain_.resize(reused);
   std::string current = reused > 0 ? chain_.back().path : volume;
@@ -287,8 +310,8 @@ short_path long_path_resolver::find(nw_connection connection, std::string_view l
     }
     std::string next = join_path(current, entries->short_name(index));
     if (!last)
-      chain_.push_back(
-          {std::string(components[i]), next, match == listing::match::one_by_short_name});
+      chain_.push_back({std::string(components[i]), next,
+                        match == listing::match::one_by_short_name, short_names});
     current = std::move(next);
   }
   result.outcome = path_search::found;

@@ -10,15 +10,20 @@
 // designate:
 // - a path without a backslash right after the colon is an 8.3 path (the
 //   long form always has one) and is taken as it is, without a resolver;
-// - each component is matched without regard to case, first against the
-//   long names of its directory and, when no long name matches and the path
-//   could be an 8.3 path (every component in upper case, without blanks, of
-//   at most 12 characters), against the 8.3 names; so a long name that no
-//   8.3 name could be is never taken for another entry's 8.3 name;
-// - the reader trims a line, so the last component of a path has lost any
-//   blanks its long name ended with: it is matched against the long names
-//   with their trailing blanks trimmed too, and taken when exactly one entry
-//   matches;
+// - each component is matched without regard to case against the long
+//   names of its directory and, when the path could be an 8.3 path (every
+//   component in upper case, without blanks, of at most 12 characters),
+//   against the 8.3 names too; an entry found by its long name is taken, and
+//   one found by its 8.3 name only when no long name matches. So a long name
+//   that no 8.3 name could be is never taken for another entry's 8.3 name,
+//   and a component that is one entry's long name and another's 8.3 name is
+//   ambiguous;
+// - the last component is matched with the blanks its line ended with,
+//   which the reader trimmed (the path as written), so "Trail" and
+//   "Trail  " side by side are each found; when no long name matches it
+//   whole, it is matched trimmed against the long names with their trailing
+//   blanks trimmed too (a file whose blanks were lost), and taken when
+//   exactly one entry matches;
 // - two different entries that match at the same step make the path
 //   ambiguous: it resolves to neither;
 // - on a volume without the LONG name space the entries have 8.3 names only.
@@ -80,8 +85,9 @@ class long_path_resolver {
   long_path_resolver(const long_path_resolver&) = delete;
   long_path_resolver& operator=(const long_path_resolver&) = delete;
 
-  // The 8.3 path of the entry that a long-form path (VOL:\A\B) designates on
-  // the server of connection; the directory searches go through the
+  // The 8.3 path of the entry that a long-form path (VOL:\A\B, its last name
+  // with the blanks its line ended with) designates on the server of
+  // connection; the directory searches go through the
   // workstation's file system on the primary connection, which is that
   // server's. The volume root (VOL:\) is found as "VOL:" with no parent.
   short_path find(nw_connection connection, std::string_view long_path);
@@ -106,6 +112,7 @@ class long_path_resolver {
     std::string component;  // as the path wrote it
     std::string path;       // the 8.3 path it led to
     bool by_short_name;     // matched as an 8.3 name: only for paths that may be 8.3 paths
+    bool in_short_path;     // found in a path that may be an 8.3 path: checked against 8.3 names
   };
 
   std::size_t entry_budget_;

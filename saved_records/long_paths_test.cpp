@@ -29,24 +29,29 @@ std::string long_name_at(nw_connection connection, const std::string& path) {
 // FS1 (the primary connection) with long names that a careless match would
 // confuse: "Report file.txt" has the 8.3 name REPORTFI.TXT, so the later
 // "reportfi.txt" gets another; "No tes.txt" has NOTES.TXT, so the later
-// "NOTES.TXT" gets another; "Dir" and "Dir " (a blank at its end) are two
-// directories; "Trail  " ends in blanks and is alone with its trimmed name;
-// ".profile" begins with a dot; "Long directory name" is LONGDIRE.
+// "NOTES.TXT" gets another; "Long dir" has LONGDIR, so the later "LONGDIR"
+// gets another; "Dir" and "Dir " (a blank at its end) are two directories;
+// "Trail  " ends in blanks and is alone with its trimmed name; ".profile"
+// begins with a dot; "Long directory name" is LONGDIRE.
 class LongPaths : public nwtest::client_fixture {
  protected:
   void SetUp() override {
     client_fixture::SetUp();
     const entry_options none;
     for (const char* directory : {"SYS:PUBLIC", "SYS:APPS\\Dir", "SYS:APPS\\Dir ",
-                                  "SYS:APPS\\Long directory name", "DATA:REPORTS"})
+                                  "SYS:APPS\\Long directory name", "DATA:REPORTS", "SYS:T"})
       ADMIN_OK(admin_make_directory(*network, "FS1", directory, true, none));
+    // Without -p: "LONGDIR" names "Long dir" by its 8.3 name until it exists.
+    for (const char* directory : {"SYS:T\\Long dir", "SYS:T\\LONGDIR"})
+      ADMIN_OK(admin_make_directory(*network, "FS1", directory, false, none));
     entry_options hidden;
     hidden.attributes = 0x02 | 0x04;
     ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:APPS\\Hidden system", true, hidden));
     for (const char* file :
          {"SYS:PUBLIC\\Report file.txt", "SYS:PUBLIC\\reportfi.txt", "SYS:PUBLIC\\No tes.txt",
           "SYS:PUBLIC\\NOTES.TXT", "SYS:PUBLIC\\Trail  ", "SYS:PUBLIC\\.profile",
-          "SYS:APPS\\Dir\\A.TXT", "SYS:APPS\\Dir \\A.TXT", "SYS:APPS\\Long directory name\\B.TXT"})
+          "SYS:APPS\\Dir\\A.TXT", "SYS:APPS\\Dir \\A.TXT", "SYS:APPS\\Long directory name\\B.TXT",
+          "SYS:T\\Long dir\\A.TXT", "SYS:T\\LONGDIR\\B.TXT"})
       ADMIN_OK(admin_make_file(*network, "FS1", file, none));
   }
 };
@@ -64,11 +69,20 @@ TEST_F(LongPaths, EachPathDesignatesOneEntryOrNone) {
   } cases[] = {
       {"SYS:\\public", path_search::found, true, "PUBLIC"},
       {"SYS:\\PUBLIC\\Report file.txt", path_search::found, true, "Report file.txt"},
-      // A long name first, then an 8.3 name.
+      // A long name, and an 8.3 name where no long name matches; a name that
+      // could be an 8.3 name and is one entry's long name and another's 8.3
+      // name could mean either.
       {"SYS:\\PUBLIC\\reportfi.txt", path_search::found, true, "reportfi.txt"},
-      {"SYS:\\PUBLIC\\REPORTFI.TXT", path_search::found, true, "reportfi.txt"},
-      {"SYS:\\PUBLIC\\NOTES.TXT", path_search::found, true, "NOTES.TXT"},
+      {"SYS:\\PUBLIC\\REPORTFI.TXT", path_search::ambiguous, false, ""},
+      {"SYS:\\PUBLIC\\NOTES.TXT", path_search::ambiguous, false, ""},
       {"SYS:\\PUBLIC\\REPORT~1.TXT", path_search::found, true, "reportfi.txt"},
+      {"SYS:\\APPS\\DIR", path_search::found, true, "Dir"},
+      {"SYS:\\T\\LONGDIR\\A.TXT", path_search::ambiguous, false, ""},
+      // Found in a long-form path, the directory is not taken as it is for an
+      // 8.3-form path that follows.
+      {"SYS:\\T\\LONGDIR\\b.txt", path_search::found, true, "B.TXT"},
+      {"SYS:\\T\\LONGDIR\\B.TXT", path_search::ambiguous, false, ""},
+      {"SYS:\\T\\Long dir\\A.TXT", path_search::found, true, "A.TXT"},
       // A name no 8.3 name could be is never taken for another entry's.
       {"SYS:\\PUBLIC\\notes.TXT", path_search::found, true, "NOTES.TXT"},
       {"SYS:\\PUBLIC\\Report~1.txt", path_search::missing, true, "SYS:PUBLIC"},
@@ -77,14 +91,17 @@ TEST_F(LongPaths, EachPathDesignatesOneEntryOrNone) {
       // Names beginning with a dot, and hidden and system entries, are there.
       {"SYS:\\PUBLIC\\.profile", path_search::found, true, ".profile"},
       {"SYS:\\APPS\\hidden SYSTEM", path_search::found, true, "Hidden system"},
-      // The reader trimmed the blanks the last long name ended with.
-      {"SYS:\\PUBLIC\\Trail", path_search::found, true, "Trail  "},
+      // The last long name as written, with the blanks its line ended with,
+      // and trimmed when the blanks were lost: taken when one entry matches.
       {"SYS:\\PUBLIC\\trail  ", path_search::found, true, "Trail  "},
+      {"SYS:\\PUBLIC\\Trail", path_search::found, true, "Trail  "},
+      {"SYS:\\PUBLIC\\Trail ", path_search::found, true, "Trail  "},
+      {"SYS:\\APPS\\Dir", path_search::found, true, "Dir"},
+      {"SYS:\\APPS\\Dir ", path_search::found, true, "Dir "},
+      {"SYS:\\APPS\\Dir  ", path_search::ambiguous, false, ""},
       // Inside the path the blank belongs to the long name.
       {"SYS:\\APPS\\Dir \\A.TXT", path_search::found, true, "A.TXT"},
       {"SYS:\\APPS\\Dir\\A.TXT", path_search::found, true, "A.TXT"},
-      // At the end, "Dir" may have been "Dir " before the trim: both match.
-      {"SYS:\\APPS\\Dir", path_search::ambiguous, false, ""},
       // No long name matches: the 8.3 names do (the collector's fallback).
       {"SYS:\\APPS\\LONGDIRE", path_search::found, true, "Long directory name"},
       {"SYS:\\APPS\\LONGDIRE\\B.TXT", path_search::found, true, "B.TXT"},

@@ -115,6 +115,7 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
     return refuse(kind_refusal(reader_));
   if (refusal = line_refusal(reader_, line, "path"); !refusal.empty()) return refuse(refusal);
   entry.path = record_field(line);
+  entry.path_trailing = reader_.line_trailing;
   refusal = path_refusal(entry.path, long_paths_ != nullptr);
   if (refusal.empty() && !split_path(entry.path, entry.parent, entry.name))
     refusal = no_volume_refusal(entry.path);
@@ -153,7 +154,8 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
     }
   }
 
-  record_target target = resolve_target(lookup_.connection, long_paths_.get(), entry.path);
+  record_target target =
+      resolve_target(lookup_.connection, long_paths_.get(), entry.path, entry.path_trailing);
   if (target.ambiguous) return refuse(ambiguous_path_refusal(entry.path));
   if (target.listing_failed) {
     events_.listing_failed(entry, target);

@@ -42,6 +42,9 @@ struct owner_irm_record {
   char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
   bool is_directory = false;
   std::string path;    // as the file holds it (empty when its line was refused)
+  // The blanks the path line ended with, which the reader trimmed: a long
+  // name may end with them.
+  std::string path_trailing;
   std::string parent;  // the path split at its last '\' or ':'
   std::string name;
   // The owner line, when the file has owner lines and the run asks for

@@ -84,6 +84,7 @@ trustee_reading::turn trustee_reading::read_record() {
     return refuse(kind_refusal(reader_));
   if (refusal = line_refusal(reader_, line, "path"); !refusal.empty()) return refuse(refusal);
   record.path = record_field(line);
+  record.path_trailing = reader_.line_trailing;
 
   if (!read_line(record, line, end)) return end;
   if (starts_next_record(line, true)) return refuse(marker_refusal(reader_), turn::next_record);
@@ -114,7 +115,8 @@ trustee_reading::turn trustee_reading::read_record() {
   record.mask = rights.mask;
   if (rights.erase_from_d) events_.erase_from_d();
 
-  record_target target = resolve_target(lookup_.connection, long_paths_.get(), record.path);
+  record_target target =
+      resolve_target(lookup_.connection, long_paths_.get(), record.path, record.path_trailing);
   if (target.ambiguous) return refuse(ambiguous_path_refusal(record.path));
   if (target.listing_failed) {
     events_.listing_failed(record, target);

@@ -35,6 +35,9 @@ struct trustee_record {
   char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
   bool is_directory = false;
   std::string path;          // as the file holds it (empty when its line was refused)
+  // The blanks the path line ended with, which the reader trimmed: a long
+  // name may end with them.
+  std::string path_trailing;
   std::string trustee_name;  // as the file holds it
   object_type type = object_type_user;
   std::string rights;  // the rights text (normally the bracketed field)

@@ -84,7 +84,12 @@ TEST_F(TrusteeReading, TellsEachStepOfEachRecordInOrder) {
       "***[Data]\n[D]SYS:\\APPS\\long directory NAME\n[?]" +
       admin +
       "\n***[SRWCEMFA]\n\n"
+      // "Dir" and "DIR " side by side: each path line reaches its own, the
+      // blank its line ends with included.
       "***[Data]\n[D]SYS:\\APPS\\DIR\n[?]" +
+      admin +
+      "\n***[SRWCEMFA]\n\n"
+      "***[Data]\n[D]SYS:\\APPS\\DIR \n[?]" +
       admin +
       "\n***[SRWCEMFA]\n\n"
       // A last line without a line end is not used by the main loop.
@@ -118,7 +123,10 @@ TEST_F(TrusteeReading, TellsEachStepOfEachRecordInOrder) {
       "ready D [SYS:\\APPS\\long directory NAME] -> [SYS:APPS\\LONGDIRE] [SRWCEMFA] 507 create",
       "begun D",
       "name <" + admin + "> found",
-      "refused [SYS:\\APPS\\DIR] <" + admin + "> ambiguous name in path [SYS:\\APPS\\DIR]",
+      "ready D [SYS:\\APPS\\DIR] -> [SYS:APPS\\DIR] [SRWCEMFA] 507 create",
+      "begun D",
+      "name <" + admin + "> found",
+      "ready D [SYS:\\APPS\\DIR] -> [SYS:APPS\\DIR~1] [SRWCEMFA] 507 create",
       "refused [] <> file ends inside the record",
   };
   EXPECT_EQ(read(text), expected);

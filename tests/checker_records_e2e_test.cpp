@@ -200,6 +200,25 @@ std::vector<record_case> cases() {
        "",
        summary({.missing = 1, .no_path = 1, .same = 1}, would(1, 0, 0, 1)),
        1},
+      // A name that could be an 8.3 name and is one entry's long name and
+      // another's 8.3 name could mean either; "Dir" and "Dir " are each
+      // reached by their own path line.
+      {"long_name_paths_are_refused_where_a_restore_refuses_them",
+       "[L]EnableLongNameSupport\n" + trustee("[D]SYS:\\APPS\\LONGDIRE", jane, "[ R      ]") +
+           trustee("[D]SYS:\\APPS\\Dir", jane, "[ R      ]") +
+           trustee("[D]SYS:\\APPS\\Dir ", admin, "[ R    F ]"),
+       "",
+       "mkdir FS2 SYS:APPS\\LONGDIRE\nmkdir FS2 SYS:APPS\\Dir\nmkdir FS2 \"SYS:APPS\\Dir \"\n"
+       "grant FS2 \"SYS:APPS\\Dir \" " +
+           admin + " RF\n",
+       {},
+       "refused D \"SYS:\\APPS\\LONGDIRE\" \"" + jane +
+           "\" ambiguous name in path [SYS:\\APPS\\LONGDIRE]\n"
+           "missing D \"SYS:\\APPS\\Dir\" \"" +
+           jane + "\" [ R      ]\n",
+       "",
+       summary({.missing = 1, .refused = 1, .same = 1}, would(1, 0, 0, 1)),
+       1},
       {"a_failed_trustee_scan_is_the_record_s_finding_with_its_code",
        trustee("[D]SYS:APPS", jane, "[ R      ]") + trustee("[D]SYS:APPS", staff, "[ R      ]") +
            trustee("[D]SYS:PUBLIC", admin, "[ R    F ]"),

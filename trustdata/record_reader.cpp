@@ -90,6 +90,7 @@ bool data_file_input::fill() {
 
 bool data_file_input::read(line& out) {
   out.text.clear();
+  out.trailing.clear();
   out.cut = false;
   if (descriptor_ < 0 || at_end_ || error_ != 0) return false;
   bool any = false;
@@ -138,7 +139,12 @@ bool data_file_input::read(line& out) {
   if (out.cut) {
     if (is_whitespace(out.text.back())) out.text.back() = first_dropped;
   } else {
-    trim_right(out.text);
+    std::size_t kept = out.text.size();
+    while (kept > 0 && is_whitespace(out.text[kept - 1])) --kept;
+    out.trailing.assign(out.text, kept, std::string::npos);
+    out.text.resize(kept);
+    // The CR of a CR LF line end is the line end, not a blank of the line.
+    if (ended && !out.trailing.empty() && out.trailing.back() == '\r') out.trailing.pop_back();
   }
   return true;
 }
@@ -148,10 +154,12 @@ bool read_data_line(data_file_reader& reader, std::string& text) {
   if (!reader.file.read(line)) {
     text.clear();
     reader.line_cut = false;
+    reader.line_trailing.clear();
     return false;
   }
   text = std::move(line.text);
   reader.line_cut = line.cut;
+  reader.line_trailing = std::move(line.trailing);
   ++reader.line_number;
   if (reader.echo) reader.echo(reader.line_number, text);
   return true;

@@ -49,6 +49,10 @@ class data_file_input {
     // still has data_line_limit characters and fits no field or keyword.
     std::string text;
     bool cut = false;  // non-blank characters beyond data_line_limit were dropped
+    // The blanks the trim took off the end of the line, before its line end
+    // (LF, or CR LF): text + trailing is the line as written on its right,
+    // where a long name may end in blanks. Empty for a cut line.
+    std::string trailing;
   };
   // The next line. False when no byte at all was left (the end of the file)
   // and when a read failed (failed() tells which).
@@ -86,6 +90,9 @@ struct data_file_reader {
   int line_number = 0;
   // The last line read was longer than data_line_limit (see data_file_input).
   bool line_cut = false;
+  // The blanks the last line read ended with before its line end, which the
+  // trim took off (see data_file_input::line).
+  std::string line_trailing;
   // When set, called after every read that got a line, with its number and
   // its trimmed text (the passes print their debug line from it).
   std::function<void(int line_number, const std::string& text)> echo;

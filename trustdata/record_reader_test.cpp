@@ -89,6 +89,25 @@ TEST(ReadDataLine, TrimsEveryLineAndCountsAndEchoesEachRead) {
   EXPECT_EQ(echoed, expected);
 }
 
+// The trim takes the blanks off a line's end, but they are kept apart
+// (without the line end): a long name may end in blanks.
+TEST(ReadDataLine, TheBlanksALineEndsWithAreKeptApart) {
+  data_file file("trailing", "[F]SYS:\\N\\Trail  \r\n[F]SYS:X \t\n[F]SYS:Y\r\n[F]SYS:Z  ");
+  data_file_reader reader;
+  ASSERT_TRUE(reader.file.open(file.path()));
+  const struct {
+    const char* text;
+    const char* trailing;
+  } lines[] = {{"[F]SYS:\\N\\Trail", "  "}, {"[F]SYS:X", " \t"}, {"[F]SYS:Y", ""},
+               {"[F]SYS:Z", "  "}};
+  std::string text;
+  for (const auto& line : lines) {
+    ASSERT_TRUE(read_data_line(reader, text));
+    EXPECT_EQ(text, line.text);
+    EXPECT_EQ(reader.line_trailing, line.trailing) << line.text;
+  }
+}
+
 TEST(ReadDataLine, AFinalLineEndDoesNotReachTheEndOfTheFile) {
   data_file file("ended", "***[    F  ]\r\n");
   data_file_reader reader;
