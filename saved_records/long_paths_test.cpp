@@ -32,8 +32,11 @@ std::string long_name_at(nw_connection connection, const std::string& path) {
 // "NOTES.TXT" gets another; "Long dir" has LONGDIR, so the later "LONGDIR"
 // gets another; "Dir" and "Dir " (a blank at its end) are two directories;
 // "Trail  " ends in blanks and is alone with its trimmed name; ".profile"
-// begins with a dot; "Long directory name" is LONGDIRE.
-class LongPaths : public nwtest::client_fixture {
+// begins with a dot; "Long directory name" is LONGDIRE. Each test runs with
+// the listings held and with a bound too small for any of them, so that every
+// directory is searched in place: both find the same.
+class LongPaths : public nwtest::client_fixture,
+                  public ::testing::WithParamInterface<std::size_t> {
  protected:
   void SetUp() override {
     client_fixture::SetUp();
@@ -56,7 +59,7 @@ class LongPaths : public nwtest::client_fixture {
   }
 };
 
-TEST_F(LongPaths, EachPathDesignatesOneEntryOrNone) {
+TEST_P(LongPaths, EachPathDesignatesOneEntryOrNone) {
   start_client();
   const nw_connection fs1 = connection("FS1");
   const struct {
@@ -114,7 +117,7 @@ TEST_F(LongPaths, EachPathDesignatesOneEntryOrNone) {
       // A volume without the LONG name space has 8.3 names only.
       {"DATA:\\reports", path_search::found, true, "(code 35263)"},
   };
-  long_path_resolver resolver;
+  long_path_resolver resolver(GetParam());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const short_path found = resolver.find(fs1, c.path);
@@ -135,7 +138,7 @@ TEST_F(LongPaths, EachPathDesignatesOneEntryOrNone) {
   EXPECT_EQ(resolver.find(fs1, "SYS:\\PUBLIC\\none.txt").code, nw_no_files_found);
 }
 
-TEST_F(LongPaths, AFailedListingIsNeverKeptAndNamesItsDirectoryAndCode) {
+TEST_P(LongPaths, AFailedListingIsNeverKeptAndNamesItsDirectoryAndCode) {
   fault_spec fault;
   fault.server = "FS1";
   fault.operation = "find-next";
@@ -149,14 +152,14 @@ TEST_F(LongPaths, AFailedListingIsNeverKeptAndNamesItsDirectoryAndCode) {
   ADMIN_OK(admin_add_fault(*network, fault));
   start_client();
   const nw_connection fs1 = connection("FS1");
-  long_path_resolver resolver;
+  long_path_resolver resolver(GetParam());
 
-  const short_path failed = resolver.find(fs1, "SYS:\\PUBLIC\\Report file.txt");
+  const short_path failed = resolver.find(fs1, "SYS:\\PUBLIC\\Trail");
   EXPECT_EQ(failed.outcome, path_search::listing_failed);
   EXPECT_EQ(failed.code, 0x8801);
   EXPECT_EQ(failed.listed_directory, "SYS:PUBLIC");
   // The next path in that directory asks again, and finds it whole.
-  const short_path again = resolver.find(fs1, "SYS:\\PUBLIC\\Trail");
+  const short_path again = resolver.find(fs1, "SYS:\\PUBLIC\\Trail  ");
   EXPECT_EQ(again.outcome, path_search::found);
   EXPECT_EQ(long_name_at(fs1, again.path), "Trail  ");
 
@@ -168,6 +171,12 @@ TEST_F(LongPaths, AFailedListingIsNeverKeptAndNamesItsDirectoryAndCode) {
   EXPECT_EQ(unnamed.listed_directory, "SYS:APPS\\DIR");
   EXPECT_EQ(resolver.find(fs1, "SYS:\\APPS\\Dir\\A.TXT").outcome, path_search::found);
 }
+
+INSTANTIATE_TEST_SUITE_P(Listings, LongPaths,
+                         ::testing::Values(long_path_resolver::default_byte_budget, 1),
+                         [](const auto& test) {
+                           return test.param == 1 ? "searched_in_place" : "held";
+                         });
 
 // Paths in the order the collector walks them (a directory, its files, then
 // its subdirectories): each directory is listed once, and what is kept stays
@@ -214,21 +223,58 @@ class LongPathWalk : public nwtest::client_fixture {
 };
 
 TEST_F(LongPathWalk, AWalkListsEachDirectoryOnceWithinTheBound) {
-  // The root holds 12 entries, a top directory 13, a subdirectory 10: the
-  // directories on the way to a file fit, two subdirectories beside them
-  // do not.
-  const std::size_t budget = 40;
-  long_path_resolver resolver(budget);
+  // The bytes the listings of the directories on the way to a file of the
+  // last subdirectory take (the root, a top directory, a subdirectory; the
+  // others have names as long or shorter): they fit the bound, the whole
+  // tree does not.
   const nw_connection fs1 = connection("FS1");
+  long_path_resolver measure;
+  ASSERT_EQ(measure.find(fs1, "SYS:\\" + file(sub(tops - 1, subs - 1), 0)).outcome,
+            path_search::found);
+  // Twice that: a listing being built may hold twice its names.
+  const std::size_t budget = 2 * measure.bytes_kept();
+  long_path_resolver resolver(budget);
   for (const std::string& path : walk()) {
     SCOPED_TRACE(path);
     const short_path found = resolver.find(fs1, path);
     ASSERT_EQ(found.outcome, path_search::found);
     const std::size_t cut = path.rfind('\\');
     EXPECT_EQ(long_name_at(fs1, found.path), path.substr(cut + 1));
-    EXPECT_LE(resolver.entries_kept(), budget);
+    EXPECT_LE(resolver.bytes_kept(), budget);
   }
   EXPECT_EQ(resolver.listings_made(), 1u + tops + tops * subs);
+  EXPECT_EQ(resolver.entries_searched(), 0u);
+}
+
+// Directories too large for the bound are searched in place: the walk still
+// finds every path, holds nothing, and looks at each entry about once, from
+// where the search stands; each directory is begun as a listing once.
+TEST_F(LongPathWalk, DirectoriesTooLargeToHoldAreSearchedInWalkOrder) {
+  long_path_resolver resolver(1);
+  const nw_connection fs1 = connection("FS1");
+  const std::vector<std::string> paths = walk();
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const short_path found = resolver.find(fs1, path);
+    ASSERT_EQ(found.outcome, path_search::found);
+    const std::size_t cut = path.rfind('\\');
+    EXPECT_EQ(long_name_at(fs1, found.path), path.substr(cut + 1));
+    EXPECT_EQ(resolver.bytes_kept(), 0u);
+  }
+  EXPECT_EQ(resolver.listings_made(), 1u + tops + tops * subs);
+  const std::size_t entries = tops + tops * (subs + files) + tops * subs * files;
+  // Each entry once, and a top directory's subdirectories a second time (the
+  // search goes on from its last file through the end and from its start).
+  EXPECT_LE(resolver.entries_searched(), entries + tops * subs);
+  // A missing directory on the way is searched through once, not for each
+  // path below it.
+  const std::size_t before = resolver.entries_searched();
+  for (int j = 0; j < files; ++j) {
+    const short_path missing = resolver.find(fs1, "SYS:\\Gone directory\\" + file("Sub", j));
+    EXPECT_EQ(missing.outcome, path_search::missing);
+    EXPECT_FALSE(missing.parent_found);
+  }
+  EXPECT_LE(resolver.entries_searched() - before, static_cast<std::size_t>(tops));
 }
 
 }  // namespace

@@ -289,6 +289,16 @@ std::vector<saved_case> saved_cases() {
       " *** Record refused: ambiguous name in path "
       "[SYS:\\T\\LONGDIR\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE].\n";
 
+  std::string large_directory = "mkdir SERVER SYS:BIG\n";
+  std::string large_directory_facts;
+  const std::string long_stem(190, 'n');
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "\"SYS:BIG\\" + long_stem + " " + std::to_string(100000 + i) + ".txt\"";
+    large_directory += "mkfile SERVER " + name + "\n";
+    if (i % 97 == 0) large_directory_facts += "grant FS1 " + name + " " + jane + " RW\n";
+    if (i % 89 == 0) large_directory_facts += "owner FS1 " + name + " " + admin + "\nirm FS1 " + name + " R\n";
+  }
+
   return {
       {"an_8_3_path_that_is_another_entry_s_long_name",
        two_dirs,
@@ -344,6 +354,11 @@ std::vector<saved_case> saved_cases() {
        {"-p", "\\"},
        "",
        {"[F]SYS:\\N\\Trail  \n"}},
+      // Past the restorer's bound on the listings it holds (6,000 names of
+      // 200 characters): the directory is searched in place, in the order
+      // the collector walked it.
+      {"a_directory_too_large_to_hold_listed", large_directory, large_directory_facts, "",
+       {"-p", "\\"}, "", {}},
       // One failed step of a directory listing refuses the record that met
       // it, and the next record in that directory asks again.
       {"a_listing_that_fails_once",
