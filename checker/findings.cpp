@@ -43,6 +43,10 @@ std::string code_text(nw_code code) {
   return format_text("0x%x", static_cast<unsigned>(code));
 }
 
+char finding_kind(char record_kind) {
+  return record_kind == directory_kind || record_kind == file_kind ? record_kind : '?';
+}
+
 finding_line::finding_line(finding_word word) : word_(word) {
   const std::string_view shown = word_text(word);
   text_.reserve(96);

@@ -53,6 +53,10 @@ std::string rights_form(rights_mask mask);
 // codes in decimal, others as 0x%x.
 std::string code_text(nw_code code);
 
+// The kind letter a finding shows for a record: D or F, or '?' for a
+// damaged record refused before its kind was read (or with another letter).
+char finding_kind(char record_kind);
+
 class finding_line {
  public:
   // The word padded to seven characters and a blank.

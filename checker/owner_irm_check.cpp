@@ -120,7 +120,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
   // A finding about the record: its kind, path and owner name (empty when
   // the run does not compare owners).
   finding_line line(finding_word word, const owner_irm_record& entry) const {
-    finding_line text(word, entry.is_directory ? 'D' : 'F', entry.path);
+    finding_line text(word, finding_kind(entry.kind), entry.path);
     text.name(entry.owner_read ? entry.owner_name : std::string());
     return text;
   }

@@ -117,7 +117,7 @@ class trustee_comparison : public trustee_reading_events {
 
  private:
   finding_line line(finding_word word, const trustee_record& record) const {
-    finding_line text(word, record.is_directory ? 'D' : 'F', record.path);
+    finding_line text(word, finding_kind(record.kind), record.path);
     text.name(record.trustee_name);
     return text;
   }

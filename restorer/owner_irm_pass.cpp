@@ -84,9 +84,12 @@ class owner_irm_restore : public owner_irm_reading_events {
   }
 
   // A record that will not be applied, with the line that says why: counted
-  // as found and never made, an error in the summary.
-  void refused(const owner_irm_record&, std::string_view reason) override {
+  // as found and never made, an error in the summary, or apart when it has
+  // no kind.
+  void refused(const owner_irm_record& entry, std::string_view reason) override {
     show_refusal(run_, reason);
+    if (entry.kind != directory_kind && entry.kind != file_kind)
+      ++run_.counters.owner_irm_records_of_no_kind;
   }
 
   void owner_resolved(const owner_irm_record& entry) override {

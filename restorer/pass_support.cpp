@@ -17,6 +17,8 @@ void show_progress(restore_run& run, std::string_view mark, int colour) {
 }
 
 void show_refusal(restore_run& run, std::string_view reason) {
+  // On a line of its own after the progress marks.
+  if (!run.options.debug_flag && !run.options.report_on) show(run, "\n", 7);
   show_and_record(run, refusal_line(reason), 12);
 }
 
@@ -90,8 +92,8 @@ void start_pass(restore_run& run, data_file_reader& reader, const std::string& f
 }
 
 void end_pass_on_read_error(restore_run& run, const data_file_reader& reader) {
-  plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
-               reader.file.error_text().c_str());
+  print_and_record(run, format_text("Error reading [%s]: %s.\n", reader.file.path().c_str(),
+                                    reader.file.error_text().c_str()));
   end_run(run, 1);
 }
 

@@ -22,7 +22,7 @@ name_lookup name_lookup_of(const restore_run& run);
 void show_progress(restore_run& run, std::string_view mark, int colour);
 
 // Shows and records the refusal line of reason (" *** Record refused: %s.",
-// colour 12).
+// colour 12), on a line of its own after the progress marks.
 void show_refusal(restore_run& run, std::string_view reason);
 
 // Shows and records " *** Listing of [%s] failed: 0x%x (%d)" with the 8.3
@@ -63,9 +63,10 @@ void start_pass(restore_run& run, data_file_reader& reader, const std::string& f
 
 // The end of a pass whose reading stopped at a failed read (never the end
 // of the file): "Error reading [%s]: %s." with the file and the system's
-// reason, printed plainly, and the run ends with code 1 and the abort
-// notice, as for a file that cannot be opened: a pass that could not read
-// its whole file is never taken for a complete one.
+// reason, printed plainly and, with -r, recorded before the abort notice
+// (the report says why the run ended), and the run ends with code 1 and
+// the abort notice, as for a file that cannot be opened: a pass that could
+// not read its whole file is never taken for a complete one.
 [[noreturn]] void end_pass_on_read_error(restore_run& run, const data_file_reader& reader);
 
 // "NWDeallocateDirectoryHandle returned: 0x%x (%d)", printed plainly and, with

@@ -8,6 +8,17 @@ namespace {
 
 constexpr int data_set_number = 1;
 
+// "      *** %ld damaged record%s of unknown kind refused.", only when there
+// were such records: refused before their kind (D or F) was read, they
+// count in neither group.
+void write_records_of_no_kind(restore_run& run, int32_t count) {
+  if (count == 0) return;
+  show_and_record(run,
+                  format_text("      *** %ld damaged record%s of unknown kind refused.\n",
+                              static_cast<long>(count), count > 1 ? "s" : ""),
+                  14);
+}
+
 // "         *** %ld error%s." ends a made line on the same console line.
 void show_errors(restore_run& run, int32_t errors, const char* line_end) {
   show_and_record(run, error_count_text(errors) + line_end, 14);
@@ -43,6 +54,7 @@ void write_trustee_block(restore_run& run) {
                       ".\n\n");
   write_trustee_group(run, "files", counters.file_trustees_found, counters.file_trustees_made,
                       ".\n");
+  write_records_of_no_kind(run, counters.trustee_records_of_no_kind);
 }
 
 // "          -- %ld <what>%s": the count made, then the errors out of found
@@ -88,6 +100,7 @@ void write_owner_irm_block(restore_run& run) {
   show_and_record(run, "\n", 7);
   write_entry_group(run, "files", counters.file_entries_found, counters.file_irm_made,
                     counters.file_owners_made);
+  write_records_of_no_kind(run, counters.owner_irm_records_of_no_kind);
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ struct restore_counters {
   int32_t file_entries_found = 0;
   int32_t file_irm_made = 0;
   int32_t file_owners_made = 0;
+  // Records refused before their kind was known (the file ended right after
+  // the marker, the marker stood alone, a kind letter neither D nor F, a
+  // damaged marker): counted in neither group, reported on a line of their
+  // own.
+  int32_t trustee_records_of_no_kind = 0;
+  int32_t owner_irm_records_of_no_kind = 0;
 };
 
 struct restore_run {

@@ -52,10 +52,13 @@ class trustee_restore : public trustee_reading_events {
   }
 
   // A record that will not be applied, with the line that says why: counted
-  // as an error.
+  // as an error of its kind, or apart when it has none.
   void refused(const trustee_record& record, std::string_view reason) override {
     show_refusal(run_, reason);
-    --made_counter(run_, record);
+    if (record.kind == directory_kind || record.kind == file_kind)
+      --made_counter(run_, record);
+    else
+      ++run_.counters.trustee_records_of_no_kind;
   }
 
   void name_resolved(const trustee_record& record) override {

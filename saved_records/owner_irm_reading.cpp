@@ -11,18 +11,31 @@ bool owner_irm_reading::run() {
   for (;;) {
     events_.before_main_loop_read();
     if (!read_data_line(reader_, line)) return !reader_.file.failed();
-    if (reader_.file.at_end()) return true;
+    if (reader_.file.at_end()) {
+      // A last line without its line end is not used, but a record marker
+      // there is a record the file was cut in.
+      if (is_record_marker(line) && information_present())
+        events_.refused(owner_irm_record{}, file_end_refusal());
+      return true;
+    }
     events_.main_loop_line();
-    const turn next = handle_line(line);
+    turn next = handle_line(line);
+    while (next == turn::next_record) next = read_record();
     if (next == turn::read_failed) return false;
     if (next == turn::end_pass || reader_.file.at_end()) return true;
   }
 }
 
-bool owner_irm_reading::read_next_line(std::string& line, turn& end) {
+bool owner_irm_reading::read_next_line(const owner_irm_record& entry, std::string& line,
+                                       turn& end) {
   for (;;) {
     if (!read_data_line(reader_, line)) {
-      end = reader_.file.failed() ? turn::read_failed : turn::end_pass;
+      if (reader_.file.failed()) {
+        end = turn::read_failed;
+      } else {
+        events_.refused(entry, file_end_refusal());
+        end = turn::end_pass;
+      }
       return false;
     }
     if (!is_skipped_line(line)) return true;
@@ -53,6 +66,10 @@ owner_irm_reading::turn owner_irm_reading::handle_line(const std::string& line) 
     events_.long_names_keyword();
     return turn::next;
   }
+  if (const std::string refusal = main_loop_refusal(reader_, line); !refusal.empty()) {
+    events_.refused(owner_irm_record{}, refusal);
+    return turn::next;
+  }
   if (!is_record_marker(line)) return turn::next;
   return read_record();
 }
@@ -73,32 +90,41 @@ bool owner_irm_reading::information_present() {
   return true;
 }
 
+// A record after its "[Data]" marker, the comment and blank lines between
+// its lines passed over. A record that lost a line, or holds one that
+// cannot be what it stands for, is refused; the lines of a refused record
+// not yet read go back to the main loop, except a marker, which starts the
+// next record.
 owner_irm_reading::turn owner_irm_reading::read_record() {
   if (!information_present()) return turn::end_pass;
   owner_irm_record entry;
   std::string line;
   std::string refusal;
   turn end = turn::next;
-  auto refuse = [&](const std::string& reason) {
+  auto refuse = [&](const std::string& reason, turn then = turn::next) {
     events_.refused(entry, reason);
-    return turn::next;
+    return then;
   };
 
-  if (!read_next_line(line, end)) return end;
+  if (!read_next_line(entry, line, end)) return end;
+  if (starts_next_record(line, false)) return refuse(marker_refusal(reader_), turn::next_record);
   entry.kind = record_kind(line);
   entry.is_directory = entry.kind == directory_kind;
   events_.record_begun(entry);
-  if (entry.kind != directory_kind && entry.kind != file_kind) return turn::next;
-  if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+  if (entry.kind != directory_kind && entry.kind != file_kind)
+    return refuse(kind_refusal(reader_));
+  if (refusal = line_refusal(reader_, line, "path"); !refusal.empty()) return refuse(refusal);
   entry.path = record_field(line);
+  entry.path_trailing = reader_.line_trailing;
   refusal = path_refusal(entry.path, long_paths_ != nullptr);
   if (refusal.empty() && !split_path(entry.path, entry.parent, entry.name))
     refusal = no_volume_refusal(entry.path);
   if (!refusal.empty()) return refuse(refusal);
 
   if (has_owner_lines_) {
-    if (!read_next_line(line, end)) return end;
-    if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+    if (!read_next_line(entry, line, end)) return end;
+    if (starts_next_record(line, true)) return refuse(marker_refusal(reader_), turn::next_record);
+    if (refusal = line_refusal(reader_, line, "owner"); !refusal.empty()) return refuse(refusal);
     if (wanted_.owners) {
       entry.owner_name = record_field(line);
       if (refusal = name_refusal(entry.owner_name, "owner name"); !refusal.empty())
@@ -112,10 +138,11 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
   }
   if (has_irm_lines_) {
     echo_to_report_ = false;
-    const bool got = read_next_line(line, end);
+    const bool got = read_next_line(entry, line, end);
     echo_to_report_ = true;
     if (!got) return end;
-    refusal = line_refusal(reader_, line);
+    if (starts_next_record(line, false)) return refuse(marker_refusal(reader_), turn::next_record);
+    refusal = line_refusal(reader_, line, "rights");
     if (refusal.empty()) refusal = rights_line_refusal(line);
     if (!refusal.empty()) return refuse(refusal);
     if (wanted_.irms) {
@@ -127,7 +154,8 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
     }
   }
 
-  record_target target = resolve_target(lookup_.connection, long_paths_.get(), entry.path);
+  record_target target =
+      resolve_target(lookup_.connection, long_paths_.get(), entry.path, entry.path_trailing);
   if (target.ambiguous) return refuse(ambiguous_path_refusal(entry.path));
   if (target.listing_failed) {
     events_.listing_failed(entry, target);

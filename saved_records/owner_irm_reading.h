@@ -10,9 +10,16 @@
 // owner_irm_reading_events in the order the reading meets it.
 //
 // Owner lines are used only when the run asks for owners, IRM lines only
-// when it asks for IRMs; both are checked for damage in every case. When
-// the run asks for information the file lacks, the reading says so once
-// and ends at the next record unless the run asks for the other kind too.
+// when it asks for IRMs; both are checked for damage in every case. A
+// record is refused with its reason (refusals.h), never dropped without a
+// word, when the file ends inside it, when the next record's marker stands
+// in place of one of its lines (that marker then starts the next record),
+// when its kind letter is neither D nor F, and when a line of it is
+// over-long, holds a NUL byte or ends the file without its line end; the
+// main loop refuses a line of its own that is over-long or holds a NUL byte
+// (a damaged marker). When the run asks for information the file lacks,
+// the reading says so once and ends at the next record unless the run asks
+// for the other kind too.
 #pragma once
 
 #include <memory>
@@ -35,6 +42,9 @@ struct owner_irm_record {
   char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
   bool is_directory = false;
   std::string path;    // as the file holds it (empty when its line was refused)
+  // The blanks the path line ended with, which the reader trimmed: a long
+  // name may end with them.
+  std::string path_trailing;
   std::string parent;  // the path split at its last '\' or ':'
   std::string name;
   // The owner line, when the file has owner lines and the run asks for
@@ -73,7 +83,9 @@ class owner_irm_reading_events {
   // The object line of a record was read; entry.kind is its kind letter (a
   // record of another kind than 'D' or 'F' ends here).
   virtual void record_begun(const owner_irm_record& entry) = 0;
-  // The record is refused for reason (refusals.h); it ends here.
+  // The record is refused for reason (refusals.h); it ends here. A record
+  // refused before its object line was read (entry.kind 0), or whose kind
+  // letter is neither D nor F, is of no kind: counted apart.
   virtual void refused(const owner_irm_record& entry, std::string_view reason) = 0;
   // The owner name was resolved (entry.owner); the record goes on in any
   // case, with owner_refused set unless the owner was found.
@@ -112,13 +124,16 @@ class owner_irm_reading {
   const bool* echo_to_report() const { return &echo_to_report_; }
 
  private:
-  enum class turn { next, end_pass, read_failed };
+  // What follows a line: the next line of the main loop, the end of the
+  // pass, a failed read, or the record whose marker was just read inside
+  // the record before it.
+  enum class turn { next, end_pass, read_failed, next_record };
   turn handle_line(const std::string& line);
   turn read_record();
   bool information_present();
   // The next line that is not a comment or blank: false with the turn to
-  // take when none was had.
-  bool read_next_line(std::string& line, turn& end);
+  // take when none was had (the record refused when the file ended there).
+  bool read_next_line(const owner_irm_record& entry, std::string& line, turn& end);
 
   data_file_reader& reader_;
   name_lookup lookup_;

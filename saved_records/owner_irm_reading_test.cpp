@@ -120,6 +120,29 @@ TEST_F(OwnerIrmReading, LinesTheRunDoesNotAskForAreCheckedButNotUsed) {
             expected);
 }
 
+// A record that lost lines is refused where the next record's marker stands
+// in their place (after the comment lines passed over), and that marker
+// starts the next record; a cut file is refused at the record it ends in.
+TEST_F(OwnerIrmReading, ARecordThatLostLinesTakesNothingFromTheNext) {
+  start_client();
+  const std::string whole = "***[Data]\n[D]SYS:\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n";
+  const std::vector<std::string> expected = {
+      "begun D",
+      "refused [SYS:] record marker in line 6",
+      "begun D",
+      "owner <CN=Admin.OU=IT.O=Acme> found",
+      "ready [SYS:] parent [SYS:] name [] -> [SYS:] owner <CN=Admin.OU=IT.O=Acme> irm [ R    F ] "
+      "65",
+      "begun D",
+      "owner <CN=Admin.OU=IT.O=Acme> found",
+      "refused [SYS:] file ends inside the record",
+  };
+  EXPECT_EQ(read("[O]Ownership\n[I]IRM\n***[Data]\n[D]SYS:\n; a comment\n" + whole +
+                     "***[Data]\n[D]SYS:\n[?]CN=Admin.OU=IT.O=Acme\n\n# nothing follows\n",
+                 {true, true}, {9, 13, 14}),
+            expected);
+}
+
 // Asked for what the file lacks: said once each; the reading ends at the
 // first record unless the run asks for the other kind too.
 TEST_F(OwnerIrmReading, InformationTheFileLacksIsSaidOnce) {

@@ -9,6 +9,10 @@ int size_of(std::string_view text) {
   return static_cast<int>(text.size());
 }
 
+long line_number(const data_file_reader& reader) {
+  return static_cast<long>(reader.line_number);
+}
+
 }  // namespace
 
 std::string path_refusal(std::string_view path, bool long_names) {
@@ -26,18 +30,41 @@ std::string name_refusal(std::string_view name, std::string_view what) {
                      record_field_limit);
 }
 
-std::string line_refusal(const data_file_reader& reader, std::string_view line) {
+std::string main_loop_refusal(const data_file_reader& reader, std::string_view line) {
   if (reader.line_cut)
-    return format_text("line %ld longer than %zu characters", static_cast<long>(reader.line_number),
-                       data_line_limit);
+    return format_text("line %ld longer than %zu characters", line_number(reader), data_line_limit);
   if (line.find('\0') != std::string_view::npos)
-    return format_text("NUL byte in line %ld", static_cast<long>(reader.line_number));
+    return format_text("NUL byte in line %ld", line_number(reader));
   return {};
+}
+
+std::string line_refusal(const data_file_reader& reader, std::string_view line,
+                         std::string_view what) {
+  std::string refusal = main_loop_refusal(reader, line);
+  if (refusal.empty() && reader.file.at_end())
+    refusal = format_text("%.*s line cut short", size_of(what), what.data());
+  return refusal;
 }
 
 std::string rights_line_refusal(std::string_view line) {
   if (!rights_line_cut_short(line)) return {};
   return "rights line cut short";
+}
+
+std::string file_end_refusal() {
+  return "file ends inside the record";
+}
+
+std::string marker_refusal(const data_file_reader& reader) {
+  return format_text("record marker in line %ld", line_number(reader));
+}
+
+std::string skipped_line_refusal(const data_file_reader& reader) {
+  return format_text("blank or comment line %ld inside the record", line_number(reader));
+}
+
+std::string kind_refusal(const data_file_reader& reader) {
+  return format_text("kind letter other than D or F in line %ld", line_number(reader));
 }
 
 std::string no_volume_refusal(std::string_view path) {

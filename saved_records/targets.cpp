@@ -19,14 +19,18 @@ bool split_path(std::string_view path, std::string& parent, std::string& name) {
 }
 
 record_target resolve_target(nw_connection connection, long_path_resolver* resolver,
-                             std::string_view path) {
+                             std::string_view path, std::string_view trailing) {
   record_target target;
   if (!resolver || !is_long_form(path)) {
     target.path = std::string(path);
     split_path(path, target.parent, target.name);
     return target;
   }
-  const short_path found = resolver->find(connection, path);
+  // The blanks belong to the last name, when there is one (not after the
+  // backslash of the volume root).
+  std::string as_written(path);
+  if (!path.empty() && path.back() != '\\' && path.back() != ':') as_written += trailing;
+  const short_path found = resolver->find(connection, as_written);
   target.found = found.outcome == path_search::found;
   target.ambiguous = found.outcome == path_search::ambiguous;
   target.listing_failed = found.outcome == path_search::listing_failed;

@@ -34,9 +34,11 @@ bool split_path(std::string_view path, std::string& parent, std::string& name);
 
 // The target of a record path on the server of connection: the path itself,
 // or with long names (resolver not null) and a path of the long form the
-// 8.3 path of the entry it designates.
+// 8.3 path of the entry it designates. trailing: the blanks the path line
+// ended with, which the reader trimmed; the last long name of the path is
+// matched with them first (see long_paths.h).
 record_target resolve_target(nw_connection connection, long_path_resolver* resolver,
-                             std::string_view path);
+                             std::string_view path, std::string_view trailing = {});
 
 // The existence test of a directory record's target: a temporary handle for
 // its path, released at once. allocated is the completion code of the request

@@ -11,17 +11,28 @@ bool trustee_reading::run() {
   for (;;) {
     events_.before_main_loop_read();
     if (!read_data_line(reader_, line)) return !reader_.file.failed();
-    if (reader_.file.at_end()) return true;
+    if (reader_.file.at_end()) {
+      // A last line without its line end is not used, but a record marker
+      // there is a record the file was cut in.
+      if (is_record_marker(line)) events_.refused(trustee_record{}, file_end_refusal());
+      return true;
+    }
     events_.main_loop_line();
-    const turn next = handle_line(line);
+    turn next = handle_line(line);
+    while (next == turn::next_record) next = read_record();
     if (next == turn::read_failed) return false;
     if (next == turn::end_pass || reader_.file.at_end()) return true;
   }
 }
 
-bool trustee_reading::read_line(std::string& line, turn& end) {
+bool trustee_reading::read_line(const trustee_record& record, std::string& line, turn& end) {
   if (read_data_line(reader_, line)) return true;
-  end = reader_.file.failed() ? turn::read_failed : turn::end_pass;
+  if (reader_.file.failed()) {
+    end = turn::read_failed;
+  } else {
+    events_.refused(record, file_end_refusal());
+    end = turn::end_pass;
+  }
   return false;
 }
 
@@ -41,34 +52,44 @@ trustee_reading::turn trustee_reading::handle_line(const std::string& line) {
     if (!lookup_.bindery_mode) events_.bindery_keyword();
     return turn::next;
   }
+  if (const std::string refusal = main_loop_refusal(reader_, line); !refusal.empty()) {
+    events_.refused(trustee_record{}, refusal);
+    return turn::next;
+  }
   if (!is_record_marker(line)) return turn::next;
   return read_record();
 }
 
-// The three lines after a "[Data]" marker. Any skipped line in their place
-// drops the record; the lines not yet read go back to the main loop.
+// The three lines after a "[Data]" marker. A record that lost a line, or
+// holds one that cannot be what it stands for, is refused; the lines of a
+// refused record not yet read go back to the main loop, except a marker,
+// which starts the next record.
 trustee_reading::turn trustee_reading::read_record() {
   trustee_record record;
   std::string line;
   std::string refusal;
   turn end = turn::next;
-  auto refuse = [&](const std::string& reason) {
+  auto refuse = [&](const std::string& reason, turn then = turn::next) {
     events_.refused(record, reason);
-    return turn::next;
+    return then;
   };
 
-  if (!read_line(line, end)) return end;
-  if (is_skipped_line(line)) return turn::next;
+  if (!read_line(record, line, end)) return end;
+  if (starts_next_record(line, false)) return refuse(marker_refusal(reader_), turn::next_record);
+  if (is_skipped_line(line)) return refuse(skipped_line_refusal(reader_));
   record.kind = record_kind(line);
   record.is_directory = record.kind == directory_kind;
   events_.record_begun(record);
-  if (record.kind != directory_kind && record.kind != file_kind) return turn::next;
-  if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+  if (record.kind != directory_kind && record.kind != file_kind)
+    return refuse(kind_refusal(reader_));
+  if (refusal = line_refusal(reader_, line, "path"); !refusal.empty()) return refuse(refusal);
   record.path = record_field(line);
+  record.path_trailing = reader_.line_trailing;
 
-  if (!read_line(line, end)) return end;
-  if (is_skipped_line(line)) return turn::next;
-  if (refusal = line_refusal(reader_, line); !refusal.empty()) return refuse(refusal);
+  if (!read_line(record, line, end)) return end;
+  if (starts_next_record(line, true)) return refuse(marker_refusal(reader_), turn::next_record);
+  if (is_skipped_line(line)) return refuse(skipped_line_refusal(reader_));
+  if (refusal = line_refusal(reader_, line, "trustee"); !refusal.empty()) return refuse(refusal);
   record.type = type_of_kind(record_kind(line));
   record.trustee_name = record_field(line);
 
@@ -83,9 +104,10 @@ trustee_reading::turn trustee_reading::read_record() {
       record.name.outcome == name_outcome::lookup_failed)
     return turn::next;
 
-  if (!read_line(line, end)) return end;
-  if (is_skipped_line(line)) return turn::next;
-  refusal = line_refusal(reader_, line);
+  if (!read_line(record, line, end)) return end;
+  if (starts_next_record(line, false)) return refuse(marker_refusal(reader_), turn::next_record);
+  if (is_skipped_line(line)) return refuse(skipped_line_refusal(reader_));
+  refusal = line_refusal(reader_, line, "rights");
   if (refusal.empty()) refusal = rights_line_refusal(line);
   if (!refusal.empty()) return refuse(refusal);
   record.rights = rights_text(line);
@@ -93,7 +115,8 @@ trustee_reading::turn trustee_reading::read_record() {
   record.mask = rights.mask;
   if (rights.erase_from_d) events_.erase_from_d();
 
-  record_target target = resolve_target(lookup_.connection, long_paths_.get(), record.path);
+  record_target target =
+      resolve_target(lookup_.connection, long_paths_.get(), record.path, record.path_trailing);
   if (target.ambiguous) return refuse(ambiguous_path_refusal(record.path));
   if (target.listing_failed) {
     events_.listing_failed(record, target);

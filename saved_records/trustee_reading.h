@@ -8,12 +8,17 @@
 // of each step through trustee_reading_events in the order the reading
 // meets it.
 //
-// The rules, as the restorer has always read the file: a line of the main
-// loop read during which the file's end was met is not used (a last line
-// without a line end); a blank or comment line in place of a record line
-// drops the record without a word, and so does a kind letter other than D
-// or F; the lines of a dropped record not yet read go back to the main loop,
-// which ignores them. The name is resolved before the rights line is read.
+// The rules: a line of the main loop read during which the file's end was
+// met is not used (a last line without a line end); a record is refused
+// with its reason (refusals.h), never dropped without a word, when the file
+// ends inside it, when a blank or comment line or the next record's marker
+// stands in place of one of its lines (that marker then starts the next
+// record), when its kind letter is neither D nor F, and when a line of it is
+// over-long, holds a NUL byte or ends the file without its line end; the
+// lines of a refused record not yet read go back to the main loop, which
+// ignores them, and which refuses a line of its own that is over-long or
+// holds a NUL byte (a damaged marker). The name is resolved before the
+// rights line is read.
 #pragma once
 
 #include <memory>
@@ -30,6 +35,9 @@ struct trustee_record {
   char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
   bool is_directory = false;
   std::string path;          // as the file holds it (empty when its line was refused)
+  // The blanks the path line ended with, which the reader trimmed: a long
+  // name may end with them.
+  std::string path_trailing;
   std::string trustee_name;  // as the file holds it
   object_type type = object_type_user;
   std::string rights;  // the rights text (normally the bracketed field)
@@ -59,7 +67,9 @@ class trustee_reading_events {
   // The object line of a record was read; record.kind is its kind letter
   // (a record of another kind than 'D' or 'F' ends here).
   virtual void record_begun(const trustee_record& record) = 0;
-  // The record is refused for reason (refusals.h); it ends here.
+  // The record is refused for reason (refusals.h); it ends here. A record
+  // refused before its object line was read (record.kind 0), or whose kind
+  // letter is neither D nor F, is of no kind: counted apart.
   virtual void refused(const trustee_record& record, std::string_view reason) = 0;
   // The name was resolved (record.name); a wrong form or a failed lookup
   // ends the record here.
@@ -98,11 +108,15 @@ class trustee_reading {
   const name_lookup& lookup() const { return lookup_; }
 
  private:
-  enum class turn { next, end_pass, read_failed };
+  // What follows a line: the next line of the main loop, the end of the
+  // pass, a failed read, or the record whose marker was just read inside
+  // the record before it.
+  enum class turn { next, end_pass, read_failed, next_record };
   turn handle_line(const std::string& line);
   turn read_record();
-  // A read inside a record: false with the turn to take when none was had.
-  bool read_line(std::string& line, turn& end);
+  // A read inside a record: false with the turn to take when none was had
+  // (the record refused when the file ended there).
+  bool read_line(const trustee_record& record, std::string& line, turn& end);
 
   data_file_reader& reader_;
   name_lookup lookup_;

@@ -84,7 +84,12 @@ TEST_F(TrusteeReading, TellsEachStepOfEachRecordInOrder) {
       "***[Data]\n[D]SYS:\\APPS\\long directory NAME\n[?]" +
       admin +
       "\n***[SRWCEMFA]\n\n"
+      // "Dir" and "DIR " side by side: each path line reaches its own, the
+      // blank its line ends with included.
       "***[Data]\n[D]SYS:\\APPS\\DIR\n[?]" +
+      admin +
+      "\n***[SRWCEMFA]\n\n"
+      "***[Data]\n[D]SYS:\\APPS\\DIR \n[?]" +
       admin +
       "\n***[SRWCEMFA]\n\n"
       // A last line without a line end is not used by the main loop.
@@ -96,7 +101,9 @@ TEST_F(TrusteeReading, TellsEachStepOfEachRecordInOrder) {
       "name <" + admin + "> found",
       "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65 create",
       "begun X",
+      "refused [] <> kind letter other than D or F in line 10",
       "begun D",
+      "refused [SYS:PUBLIC] <> blank or comment line 16 inside the record",
       "begun D",
       "name <ADMIN> wrong form",
       "begun D",
@@ -116,7 +123,42 @@ TEST_F(TrusteeReading, TellsEachStepOfEachRecordInOrder) {
       "ready D [SYS:\\APPS\\long directory NAME] -> [SYS:APPS\\LONGDIRE] [SRWCEMFA] 507 create",
       "begun D",
       "name <" + admin + "> found",
-      "refused [SYS:\\APPS\\DIR] <" + admin + "> ambiguous name in path [SYS:\\APPS\\DIR]",
+      "ready D [SYS:\\APPS\\DIR] -> [SYS:APPS\\DIR] [SRWCEMFA] 507 create",
+      "begun D",
+      "name <" + admin + "> found",
+      "ready D [SYS:\\APPS\\DIR] -> [SYS:APPS\\DIR~1] [SRWCEMFA] 507 create",
+      "refused [] <> file ends inside the record",
+  };
+  EXPECT_EQ(read(text), expected);
+}
+
+// A record that lost lines is refused where the next record's marker stands
+// in their place, and that marker starts the next record; a damaged marker
+// is refused in the main loop, a cut file at the record it ends in.
+TEST_F(TrusteeReading, ARecordThatLostLinesTakesNothingFromTheNext) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC", false, {}));
+  start_client();
+  const std::string admin = "[?]CN=Admin.OU=IT.O=Acme\n";
+  const std::string whole = "***[Data]\n[D]SYS:PUBLIC\n" + admin + "***[ R    F ]\n";
+  const std::string text = "***[Data]\n" + whole + "***[Data]\n[D]SYS:PUBLIC\n" + whole +
+                           "***[Data]\n[D]SYS:PUBLIC\n" + admin + whole +
+                           std::string("***[Da\0ta]\n", 11) + whole +
+                           "***[Data]\n[D]SYS:PUBLIC\n" + admin;
+  const std::string name = "name <CN=Admin.OU=IT.O=Acme> found";
+  const std::string ready = "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65";
+  const std::vector<std::string> expected = {
+      "refused [] <> record marker in line 2",
+      "begun D", name, ready,
+      "begun D",
+      "refused [SYS:PUBLIC] <> record marker in line 8",
+      "begun D", name, ready,
+      "begun D", name,
+      "refused [SYS:PUBLIC] <CN=Admin.OU=IT.O=Acme> record marker in line 15",
+      "begun D", name, ready,
+      "refused [] <> NUL byte in line 19",
+      "begun D", name, ready,
+      "begun D", name,
+      "refused [SYS:PUBLIC] <CN=Admin.OU=IT.O=Acme> file ends inside the record",
   };
   EXPECT_EQ(read(text), expected);
 }

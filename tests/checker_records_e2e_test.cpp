@@ -159,6 +159,32 @@ std::vector<record_case> cases() {
        "",
        summary({.differs = 1, .refused = 4}, would(0, 1, 0, 4)),
        1},
+      // A damaged record is refused with QVLOAD's reason; one that lost a
+      // line takes nothing from the next record, whose marker starts it. A
+      // record refused before its kind was read shows the kind '?'.
+      {"damaged_records_are_refused_as_a_restore_refuses_them",
+       "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" +
+           trustee("[D]SYS:PUBLIC", admin, "[ R    F ]") +
+           "***[Data]\n[X]SYS:APPS\n[?]" + jane + "\n***[ R      ]\n\n" +
+           std::string("***[Da\0ta]\n", 11) + "[D]SYS:APPS\n[?]" + jane + "\n***[SRWCEMFA]\n\n" +
+           "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n",
+       "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" +
+           owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]") + "***[Data]\n[D]SYS:APPS\n[?]" +
+           jane + "\n***[ R      ]",
+       "",
+       {},
+       "refused D \"SYS:APPS\" \"" + jane +
+           "\" record marker in line 5\n"
+           "refused ? \"\" \"\" kind letter other than D or F in line 11\n"
+           "refused ? \"\" \"\" NUL byte in line 15\n"
+           "refused D \"SYS:APPS\" \"" +
+           jane + "\" file ends inside the record\n",
+       "refused D \"SYS:APPS\" \"" + jane +
+           "\" record marker in line 7\n"
+           "refused D \"SYS:APPS\" \"" +
+           jane + "\" rights line cut short\n",
+       summary({.refused = 6, .same = 3}, would(0, 0, 0, 6)),
+       1},
       {"long_name_paths_are_found_as_a_restore_finds_them",
        "[L]EnableLongNameSupport\n" +
            trustee("[D]SYS:\\APPS\\long DIRECTORY name", jane, "[ R      ]") +
@@ -173,6 +199,25 @@ std::vector<record_case> cases() {
            jane + "\"\n",
        "",
        summary({.missing = 1, .no_path = 1, .same = 1}, would(1, 0, 0, 1)),
+       1},
+      // A name that could be an 8.3 name and is one entry's long name and
+      // another's 8.3 name could mean either; "Dir" and "Dir " are each
+      // reached by their own path line.
+      {"long_name_paths_are_refused_where_a_restore_refuses_them",
+       "[L]EnableLongNameSupport\n" + trustee("[D]SYS:\\APPS\\LONGDIRE", jane, "[ R      ]") +
+           trustee("[D]SYS:\\APPS\\Dir", jane, "[ R      ]") +
+           trustee("[D]SYS:\\APPS\\Dir ", admin, "[ R    F ]"),
+       "",
+       "mkdir FS2 SYS:APPS\\LONGDIRE\nmkdir FS2 SYS:APPS\\Dir\nmkdir FS2 \"SYS:APPS\\Dir \"\n"
+       "grant FS2 \"SYS:APPS\\Dir \" " +
+           admin + " RF\n",
+       {},
+       "refused D \"SYS:\\APPS\\LONGDIRE\" \"" + jane +
+           "\" ambiguous name in path [SYS:\\APPS\\LONGDIRE]\n"
+           "missing D \"SYS:\\APPS\\Dir\" \"" +
+           jane + "\" [ R      ]\n",
+       "",
+       summary({.missing = 1, .refused = 1, .same = 1}, would(1, 0, 0, 1)),
        1},
       {"a_failed_trustee_scan_is_the_record_s_finding_with_its_code",
        trustee("[D]SYS:APPS", jane, "[ R      ]") + trustee("[D]SYS:APPS", staff, "[ R      ]") +

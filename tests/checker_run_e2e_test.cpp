@@ -4,6 +4,7 @@
 // does. Each ending that could not check exits with 2 and one line, and
 // leaves the workstation's primary connection as it found it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -114,7 +115,7 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
   }();
   const struct {
     const char* name;
-    std::string trustee_file;  // empty: a directory of that name
+    std::string trustee_file;  // empty: a directory of that name; "|": a FIFO with no writer
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;
     std::string out;  // after the banner
@@ -129,6 +130,12 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
        {"-s", "FS2"},
        {},
        "Error opening [TRUSTEE.DAT] for input: Is a directory.\n"},
+      // Opening it never waits for a writer.
+      {"a_fifo",
+       "|",
+       {"-s", "FS2"},
+       {},
+       "Error opening [TRUSTEE.DAT] for input: Not a regular file.\n"},
       {"no_owner_file_nothing_compared_first",
        two_records,
        {"-s", "FS2", "-o"},
@@ -154,6 +161,8 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
     workspace work;
     if (c.trustee_file.empty())
       std::filesystem::create_directory(work.path() / "TRUSTEE.DAT");
+    else if (c.trustee_file == "|")
+      ASSERT_EQ(::mkfifo((work.path() / "TRUSTEE.DAT").c_str(), 0600), 0);
     else if (c.trustee_file != "-")
       work.write("TRUSTEE.DAT", c.trustee_file);
     const run_result result = qvcheck(net, work, c.arguments, "", c.environment);

@@ -27,10 +27,12 @@ const std::string base_network =
 
 const std::string admin = "[?]CN=Admin.OU=IT.O=Acme\n";
 
+// A refusal stands on a line of its own after the marks. The last line has
+// no line end: the main loop does not take it, but a marker there is a
+// record the file was cut in.
 TEST(RestorerConsole, ProgressMarksShowEachLineAndEachRecordOfTheMainLoop) {
   network net(base_network);
   workspace work;
-  // The last line has no line end: the main loop does not take it.
   work.write_bytes("TRUSTEE.DAT", crlf("# comment\n[K]Create_Directory\n\n"
                                        "***[Data]\n[D]SYS:PUBLIC\n" +
                                        admin +
@@ -44,36 +46,25 @@ TEST(RestorerConsole, ProgressMarksShowEachLineAndEachRecordOfTheMainLoop) {
   const run_result result = qvload(net, work, {"-s", "FS2"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(visible(result.out),
-            visible(banner + trustee_pass_title + "....D" + "..E" + "....F" +
+            visible(banner + trustee_pass_title + "....D" + "..E" +
+                    "\n *** Record refused: kind letter other than D or F in line 10.\n" +
+                    "....F" +
                     "\nFile <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.\n" +
-                    processing_complete + summary_title + trustee_summary(1, 1, 1, 0) +
+                    "\n *** Record refused: file ends inside the record.\n" +
+                    processing_complete + summary_title + trustee_summary(1, 1, 1, 0, 2) +
                     no_owner_irm_summary));
 }
 
-TEST(RestorerConsole, ARightsLineWithoutLineEndIsStillUsedInsideARecord) {
-  network net(base_network);
-  workspace work;
-  work.write_bytes("TRUSTEE.DAT", crlf("***[Data]\n[D]SYS:PUBLIC\n" + admin) + "***[ R    F ]");
-  const run_result result = qvload(net, work, {"-s", "FS2", "-r"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_NE(result.out.find(" CN=Admin.OU=IT.O=Acme is assigned [ R    F ]\n"
-                            "     --> [D][SYS:PUBLIC]\n"),
-            std::string::npos)
-      << visible(result.out);
-}
-
 // Without -r a missing file is passed over without a message (and not
-// counted as found), and a successful update ends its progress line; the
-// mask line that ends the file without a line end is still used.
-TEST(RestorerConsole, TheOwnerPassWithoutReportShowsMarksOnlyAndUsesALastLineWithoutLineEnd) {
+// counted as found), and a successful update ends its progress line.
+TEST(RestorerConsole, TheOwnerPassWithoutReportShowsMarksOnly) {
   network net(base_network +
               "server add EXPECT\nvolume add EXPECT SYS\n"
               "mkdir EXPECT SYS:PUBLIC --owner CN=Admin.OU=IT.O=Acme --irm RF\n");
   workspace work;
-  work.write_bytes("OWNER.IRM",
-                   crlf("[O]Ownership\n[I]IRM\n***[Data]\n[F]SYS:PUBLIC\\GONE.TXT\n" + admin +
-                        "***[ R    F ]\n\n***[Data]\n[D]SYS:PUBLIC\n" + admin) +
-                       "***[ R    F ]");
+  work.write("OWNER.IRM", "[O]Ownership\n[I]IRM\n***[Data]\n[F]SYS:PUBLIC\\GONE.TXT\n" + admin +
+                              "***[ R    F ]\n\n***[Data]\n[D]SYS:PUBLIC\n" + admin +
+                              "***[ R    F ]\n");
   const run_result result = qvload(net, work, {"-s", "FS2", "-t", "-o", "-i"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(visible(result.out),

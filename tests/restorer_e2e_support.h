@@ -187,9 +187,17 @@ inline std::string errors(long count, const std::string& end) {
   return "         *** " + std::to_string(count) + " error" + (count > 1 ? "s" : "") + end;
 }
 
+// The line that ends a block of the summary when records were refused
+// before their kind (D or F) was read; nothing when there were none.
+inline std::string records_of_no_kind(long count) {
+  if (count == 0) return "";
+  return "      *** " + std::to_string(count) + " damaged record" + (count > 1 ? "s" : "") +
+         " of unknown kind refused.\n";
+}
+
 // The trustee block of the summary.
 inline std::string trustee_summary(long dirs_found, long dirs_made, long files_found,
-                                   long files_made) {
+                                   long files_made, long no_kind = 0) {
   return " Using data from [TRUSTEE.DAT]:\n"
          "      Out of " +
          std::to_string(dirs_found) +
@@ -200,7 +208,7 @@ inline std::string trustee_summary(long dirs_found, long dirs_made, long files_f
          " trustee assignments for files found:\n"
          "          -- " +
          std::to_string(files_made) + " trustee assignments made." +
-         errors(files_found - files_made, ".\n");
+         errors(files_found - files_made, ".\n") + records_of_no_kind(no_kind);
 }
 
 inline const std::string no_trustee_summary =
@@ -228,9 +236,10 @@ inline std::string entry_group(const std::string& kind_words, entry_counts count
   return text;
 }
 
-inline std::string owner_irm_summary(entry_counts dirs, entry_counts files, bool owner, bool irm) {
+inline std::string owner_irm_summary(entry_counts dirs, entry_counts files, bool owner, bool irm,
+                                     long no_kind = 0) {
   return "\n\n Using data from [OWNER.IRM]:\n" + entry_group("directories", dirs, owner, irm) +
-         "\n" + entry_group("files", files, owner, irm);
+         "\n" + entry_group("files", files, owner, irm) + records_of_no_kind(no_kind);
 }
 
 inline const std::string no_owner_irm_summary =

@@ -129,11 +129,11 @@ TEST(RestorerLongNames, OwnersAndMasksAreRestoredByLongNames) {
 
 // Where the collector could not convert a path it writes the 8.3 form,
 // without the backslash after the colon: such a path is taken as an 8.3 path,
-// never read as long names. A path of the long form is matched against long
-// names first: an upper-case name that is one entry's long name and another
-// entry's 8.3 name is the first entry's. A last name that two entries have
-// once their trailing blanks are trimmed could mean either: it is refused in
-// both passes and counted as an error.
+// never read as long names. A path of the long form whose name could be an
+// 8.3 name, and is one entry's long name and another entry's 8.3 name,
+// could mean either: it is refused in both passes and counted as an error.
+// "Dir" and "Dir " side by side are each reached by their own path line, the
+// blank the line ends with included.
 TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
   std::string more;
   for (const char* server : {"FS2", "EXPECT"})
@@ -141,17 +141,18 @@ TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
             " SYS:APPS\\Dir\nmkdir " + server + " \"SYS:APPS\\Dir \"\n";
   network net(base_network + more + "grant EXPECT \"SYS:PUBLIC\\Report file.txt\" " + admin +
               " RF\n" + "grant EXPECT \"SYS:APPS\\Long directory name\" " + jane + " RW\n" +
-              "grant EXPECT SYS:PUBLIC\\reportfi.txt " + admin + " SRWCEMFA\n" +
-              "owner EXPECT SYS:PUBLIC\\reportfi.txt " + admin + "\n" +
-              "irm EXPECT SYS:PUBLIC\\reportfi.txt SRWCEMFA\n" +
-              "owner EXPECT \"SYS:PUBLIC\\Report file.txt\" " + jane + "\n" +
-              "irm EXPECT \"SYS:PUBLIC\\Report file.txt\" R\n");
+              "grant EXPECT SYS:APPS\\Dir " + jane + " SRWCEMFA\n" + "grant EXPECT \"SYS:APPS\\Dir \" " +
+              admin + " R\n" + "owner EXPECT \"SYS:PUBLIC\\Report file.txt\" " + jane + "\n" +
+              "irm EXPECT \"SYS:PUBLIC\\Report file.txt\" R\n" + "owner EXPECT SYS:APPS\\Dir " + jane +
+              "\nirm EXPECT SYS:APPS\\Dir SRWCEMFA\n" + "owner EXPECT \"SYS:APPS\\Dir \" " + admin +
+              "\nirm EXPECT \"SYS:APPS\\Dir \" RF\n");
   workspace work;
   work.write("TRUSTEE.DAT", "[S]NDS_Mode\n[L]EnableLongNameSupport\n" +
                                 record("[F]SYS:PUBLIC\\REPORTFI.TXT", admin, "[ R    F ]") +
                                 record("[D]SYS:APPS\\LONGDIRE", jane, "[ RW     ]") +
                                 record("[F]SYS:\\PUBLIC\\REPORTFI.TXT", admin, "[SRWCEMFA]") +
-                                record("[D]SYS:\\APPS\\Dir", jane, "[SRWCEMFA]"));
+                                record("[D]SYS:\\APPS\\Dir", jane, "[SRWCEMFA]") +
+                                record("[D]SYS:\\APPS\\Dir ", admin, "[ R      ]"));
   work.write("OWNER.IRM",
              "[S]NDS_Mode\n[O]Ownership\n[I]IRM\n[L]EnableLongNameSupport\n"
              "***[Data]\n[F]SYS:\\PUBLIC\\REPORTFI.TXT\n[?]" +
@@ -161,26 +162,29 @@ TEST(RestorerLongNames, PathsIn83FormAreTakenAsSuchAndAmbiguousOnesAreRefused) {
                  jane +
                  "\n***[ R      ]\n\n"
                  "***[Data]\n[D]SYS:\\APPS\\Dir\n[?]" +
-                 jane + "\n***[SRWCEMFA]\n\n");
+                 jane +
+                 "\n***[SRWCEMFA]\n\n"
+                 "***[Data]\n[D]SYS:\\APPS\\Dir \n[?]" +
+                 admin + "\n***[ R    F ]\n\n");
 
   const run_result result = qvload(net, work, {"-s", "FS2", "-r", "-o", "-i"});
 
-  const std::string refused = " *** Record refused: ambiguous name in path [SYS:\\APPS\\Dir].\n";
+  const std::string refused =
+      " *** Record refused: ambiguous name in path [SYS:\\PUBLIC\\REPORTFI.TXT].\n";
+  const std::string owner_set = " is assigned ownership to:\n     --> ";
   const std::string pass =
       trustee_pass_title + enabling +
       assigned(admin, "[ R    F ]", "[F][SYS:PUBLIC\\REPORTFI.TXT]") +
-      assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") +
-      assigned(admin, "[SRWCEMFA]", "[F][SYS:\\PUBLIC\\REPORTFI.TXT]") + refused +
-      owner_irm_pass_title(true, true) + enabling + " " + admin +
-      " is assigned ownership to:\n     --> [F][SYS:\\PUBLIC\\REPORTFI.TXT]\n"
-      " IRM of [SRWCEMFA] assigned.\n\n " +
-      jane +
-      " is assigned ownership to:\n     --> [F][SYS:PUBLIC\\REPORTFI.TXT]\n"
-      " IRM of [ R      ] assigned.\n\n" +
-      refused;
+      assigned(jane, "[ RW     ]", "[D][SYS:APPS\\LONGDIRE]") + refused +
+      assigned(jane, "[SRWCEMFA]", "[D][SYS:\\APPS\\Dir]") +
+      assigned(admin, "[ R      ]", "[D][SYS:\\APPS\\Dir]") + owner_irm_pass_title(true, true) +
+      enabling + refused + " " + jane + owner_set +
+      "[F][SYS:PUBLIC\\REPORTFI.TXT]\n IRM of [ R      ] assigned.\n\n " + jane + owner_set +
+      "[D][SYS:\\APPS\\Dir]\n IRM of [SRWCEMFA] assigned.\n\n " + admin + owner_set +
+      "[D][SYS:\\APPS\\Dir]\n IRM of [ R    F ] assigned.\n\n";
   const std::string summary = summary_title + " *** Long name support enabled.\n" +
-                              trustee_summary(2, 1, 2, 2) +
-                              owner_irm_summary({1, 0, 0}, {2, 2, 2}, true, true);
+                              trustee_summary(3, 3, 2, 1) +
+                              owner_irm_summary({2, 2, 2}, {2, 1, 1}, true, true);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(
       visible(work.read("QVLOAD.RPT")),
@@ -217,7 +221,8 @@ TEST(RestorerLongNames, DebugLinesCarryTheCodeTheClientReturned) {
 
 // Saves written by QVSAVE with -l from FS1 restored onto FS2, which holds the
 // same entries without their trustees, owners and masks: every record the
-// collector wrote is restored, whatever form its path took.
+// collector wrote is restored, whatever form its path took, or refused with
+// the line that says why (a path that could mean two entries).
 struct saved_case {
   const char* name;
   std::string entries;  // nwsim commands run for FS1 and for FS2 (SERVER stands for the name)
@@ -253,7 +258,62 @@ std::vector<saved_case> saved_cases() {
   const std::string deep = short_parent;
   const std::string third = "SYS:AAAAAAAA\\BBBBBBBB\\CCCCCCCC";
 
+  // "Long dir" has the 8.3 name LONGDIR, so "LONGDIR", made after it, has
+  // another. Below "Long dir" the five nested directories make the paths too
+  // long for their long form: they are saved as SYS:\T\LONGDIR\AAAAAAAA\...,
+  // where LONGDIR is the 8.3 name of "Long dir" and the long name of the
+  // other directory. Such a path could mean either: its records are refused,
+  // and nothing reaches the other directory, even where it holds the same
+  // names.
+  auto nested_below = [](const std::string& parent) {
+    std::string script;
+    std::string below = parent;
+    for (char letter : {'a', 'b', 'c', 'd', 'e'}) {
+      script += "mkdir SERVER \"" + below + "\\" + std::string(121, letter) + "\"\n";
+      below += "\\" + std::string(8, static_cast<char>(letter - 'a' + 'A'));
+    }
+    return script + "mkfile SERVER \"" + below + "\\Deep file.txt\"\n";
+  };
+  const std::string two_dirs =
+      "mkdir SERVER SYS:T\nmkdir SERVER \"SYS:T\\Long dir\"\nmkdir SERVER SYS:T\\LONGDIR\n" +
+      nested_below("SYS:T\\Long dir");
+  const std::string in_long_dir = "SYS:T\\Long dir\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  const std::string fallback_facts = "grant FS1 \"" + in_long_dir + "\" " + jane +
+                                     " SRWCEMFA\ngrant FS1 \"" + in_long_dir +
+                                     "\\Deep file.txt\" " + admin + " RF\n";
+  std::string long_deep = "SYS:\\T\\Long dir";
+  for (char letter : {'a', 'b', 'c', 'd', 'e'}) long_deep += "\\" + std::string(121, letter);
+  const std::string fallback_diff = "- \"" + long_deep + "\" T SRWCEMFA " + jane + "\n- \"" +
+                                    long_deep + "\\Deep file.txt\" T -R----F- " + admin + "\n";
+  const std::string ambiguous_deep =
+      " *** Record refused: ambiguous name in path "
+      "[SYS:\\T\\LONGDIR\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE].\n";
+
+  std::string large_directory = "mkdir SERVER SYS:BIG\n";
+  std::string large_directory_facts;
+  const std::string long_stem(190, 'n');
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "\"SYS:BIG\\" + long_stem + " " + std::to_string(100000 + i) + ".txt\"";
+    large_directory += "mkfile SERVER " + name + "\n";
+    if (i % 97 == 0) large_directory_facts += "grant FS1 " + name + " " + jane + " RW\n";
+    if (i % 89 == 0) large_directory_facts += "owner FS1 " + name + " " + admin + "\nirm FS1 " + name + " R\n";
+  }
+
   return {
+      {"an_8_3_path_that_is_another_entry_s_long_name",
+       two_dirs,
+       fallback_facts,
+       "",
+       {"-p", "\\"},
+       fallback_diff,
+       {ambiguous_deep}},
+      {"an_8_3_path_that_is_another_entry_s_long_name_with_the_same_names_below",
+       two_dirs + nested_below("SYS:T\\LONGDIR"),
+       fallback_facts,
+       "",
+       {"-p", "\\"},
+       fallback_diff,
+       {ambiguous_deep}},
       {"paths_saved_in_8_3_form_from_the_root",
        nested,
        "grant FS1 " + deep + " " + admin + " RF\n" + "grant FS1 \"" + deep + "\\Deep file.txt\" " +
@@ -281,6 +341,24 @@ std::vector<saved_case> saved_cases() {
        {"-p", "\\"},
        "",
        {" " + admin + " is assigned [ R    F ]\n     --> [D][SYS:\\Archive]\n"}},
+      // Each reached by its own path line, the blanks its line ends with
+      // included.
+      {"names_that_differ_only_in_blanks_at_their_end",
+       "mkdir SERVER SYS:N\nmkfile SERVER SYS:N\\Trail\nmkfile SERVER \"SYS:N\\Trail  \"\n"
+       "mkdir SERVER \"SYS:N\\ lead\"\nmkdir SERVER \"SYS:N\\ lead \"\n",
+       "grant FS1 SYS:N\\Trail " + admin + " RF\ngrant FS1 \"SYS:N\\Trail  \" " + jane +
+           " RW\nowner FS1 \"SYS:N\\Trail  \" " + admin + "\nirm FS1 \"SYS:N\\Trail  \" R\n" +
+           "grant FS1 \"SYS:N\\ lead\" " + jane + " R\ngrant FS1 \"SYS:N\\ lead \" " + admin +
+           " SRWCEMFA\nirm FS1 \"SYS:N\\ lead \" F\n",
+       "",
+       {"-p", "\\"},
+       "",
+       {"[F]SYS:\\N\\Trail  \n"}},
+      // Past the restorer's bound on the listings it holds (6,000 names of
+      // 200 characters): the directory is searched in place, in the order
+      // the collector walked it.
+      {"a_directory_too_large_to_hold_listed", large_directory, large_directory_facts, "",
+       {"-p", "\\"}, "", {}},
       // One failed step of a directory listing refuses the record that met
       // it, and the next record in that directory asks again.
       {"a_listing_that_fails_once",
@@ -299,7 +377,7 @@ std::vector<saved_case> saved_cases() {
 
 class SavedWithLongNames : public ::testing::TestWithParam<saved_case> {};
 
-TEST_P(SavedWithLongNames, EveryRecordTheCollectorWroteIsRestored) {
+TEST_P(SavedWithLongNames, EveryRecordTheCollectorWroteIsRestoredOrSaysWhyNot) {
   const saved_case& c = GetParam();
   network net(
       "init --tree ACME --context OU=IT.O=Acme\nobject add O=Acme\nobject add OU=IT.O=Acme\n"

@@ -96,6 +96,7 @@ struct owner_irm_case {
   std::optional<std::string> report;  // what it writes to the report; none: the same
   entry_counts dirs, files;
   bool owner = true, irm = true;  // -o, -i
+  long no_kind = 0;               // damaged records refused before their kind was read
 };
 
 // Failing cases name themselves, not their bytes.
@@ -357,22 +358,74 @@ std::vector<owner_irm_case> cases() {
        updated(admin, "D", "SYS:APPS", "[ R  D F ]"),
        {1, 1, 1},
        {}},
+      // A damaged record is refused with the line that says why, and
+      // counted; one that lost a line takes nothing from the next record,
+      // whose marker starts it.
       {"a_kind_letter_other_than_d_or_f",
        both + data_record("[X]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
        "",
        "",
-       "",
+       " *** Record refused: kind letter other than D or F in line " +
+           std::to_string(line_after(both, 2)) + ".\n",
        std::nullopt,
        {},
+       {},
+       true,
+       true,
+       1},
+      {"a_record_without_its_mask_line",
+       both + "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
+       "",
+       "owner EXPECT SYS:PUBLIC " + admin + "\nirm EXPECT SYS:PUBLIC RF\n",
+       " *** Record refused: record marker in line " + std::to_string(line_after(both, 4)) +
+           ".\n" + updated(admin, "D", "SYS:PUBLIC", "[ R    F ]"),
+       std::nullopt,
+       {2, 1, 1},
        {}},
-      {"a_file_ending_inside_a_record_ends_the_pass",
+      {"a_nul_byte_in_a_record_marker",
+       both + std::string("***[Da\0ta]\n[D]SYS:APPS\n[?]", 24) + jane + "\n***[SRWCEMFA]\n\n" +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
+       "",
+       "owner EXPECT SYS:PUBLIC " + admin + "\nirm EXPECT SYS:PUBLIC RF\n",
+       " *** Record refused: NUL byte in line " + std::to_string(line_after(both, 1)) + ".\n" +
+           updated(admin, "D", "SYS:PUBLIC", "[ R    F ]"),
+       std::nullopt,
+       {1, 1, 1},
+       {},
+       true,
+       true,
+       1},
+      // A save cut by a kill or a full disk: the record the file ends in is
+      // refused, and a line cut at the end of the file never names another
+      // owner or a mask with fewer rights.
+      {"a_file_ending_after_the_owner_line",
        both + data_record("[D]SYS:APPS", "[?]" + admin, "[ R    F ]") +
            "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n",
        "",
        "owner EXPECT SYS:APPS " + admin + "\nirm EXPECT SYS:APPS RF\n",
-       updated(admin, "D", "SYS:APPS", "[ R    F ]"),
+       updated(admin, "D", "SYS:APPS", "[ R    F ]") +
+           " *** Record refused: file ends inside the record.\n",
        std::nullopt,
        {2, 1, 1},
+       {}},
+      {"an_owner_line_cut_at_the_end_of_the_file",
+       header(true, false) + "***[Data]\n[D]SYS:APPS\n[?]CN=Jane.OU=IT.O=Ac",
+       "object add O=Ac\nobject add OU=IT.O=Ac\nobject add CN=Jane.OU=IT.O=Ac\n",
+       "",
+       " *** Record refused: owner line cut short.\n",
+       std::nullopt,
+       {1, 0, 0},
+       {},
+       true,
+       false},
+      {"a_mask_line_without_its_line_end",
+       both + "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n***[ R    F ]",
+       "",
+       "",
+       " *** Record refused: rights line cut short.\n",
+       std::nullopt,
+       {1, 0, 0},
        {}},
       {"a_path_longer_than_its_field",
        both + data_record("[D]SYS:PUBLIC\\" + long_path, "[?]" + admin, "[SRWCEMFA]") +
@@ -458,7 +511,8 @@ TEST_P(OwnerIrmPass, ShowsRecordsAndCountsAndLeavesTheServerAsExpected) {
 
   const std::string title = owner_irm_pass_title(c.owner, c.irm);
   const std::string summary =
-      summary_title + no_trustee_summary + owner_irm_summary(c.dirs, c.files, c.owner, c.irm);
+      summary_title + no_trustee_summary +
+      owner_irm_summary(c.dirs, c.files, c.owner, c.irm, c.no_kind);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(visible(result.out),
             visible(banner + data_set_line + title + c.console + processing_complete + summary +

@@ -49,7 +49,7 @@ const std::string base_network =
     "volume add FS2 SYS\n"
     "mkdir FS2 SYS:PUBLIC\n";
 
-// A made directory record, a dropped one, a missing file and a bindery name
+// A made directory record, a damaged one, a missing file and a bindery name
 // in NDS mode, after the keyword that stops for a key.
 const std::string trustee_file =
     "[S]Bindery_Mode\n"
@@ -89,20 +89,28 @@ TEST(RestorerTmux, BannerMarksMessagesPromptsAndSummaryInTheirColours) {
   ASSERT_TRUE(session.wait_for_text("<Press a key to continue>")) << session.screen();
   cells = session.cells();
   // One "." per line of the main loop, then the record's mark: D, E (a kind
-  // letter other than D or F) and F.
-  const auto [row, column] = find_on_screen(cells, ".D.E.F");
-  ASSERT_GE(row, 0) << session.screen();
+  // letter other than D or F, refused on a line of its own) and F.
   const struct {
-    int offset;
-    int foreground, background;
-  } marks[] = {{0, light_grey, blue}, {1, yellow, blue},     {2, light_grey, blue},
-               {3, light_red, green}, {4, light_grey, blue}, {5, light_magenta, blue}};
-  for (const auto& mark : marks)
-    EXPECT_EQ(
-        testsupport::colour_mismatch(cells[row], column + mark.offset, column + mark.offset + 1,
-                                     mark.foreground, mark.background),
-        "")
-        << "mark " << mark.offset;
+    const char* marks;
+    struct {
+      int foreground, background;
+    } colours[4];
+  } lines[] = {
+      {".D.E", {{light_grey, blue}, {yellow, blue}, {light_grey, blue}, {light_red, green}}},
+      {".F", {{light_grey, blue}, {light_magenta, blue}}},
+  };
+  for (const auto& line : lines) {
+    const auto [row, column] = find_on_screen(cells, line.marks);
+    ASSERT_GE(row, 0) << line.marks << "\n" << session.screen();
+    for (int offset = 0; line.marks[offset] != '\0'; ++offset)
+      EXPECT_EQ(testsupport::colour_mismatch(cells[row], column + offset, column + offset + 1,
+                                             line.colours[offset].foreground,
+                                             line.colours[offset].background),
+                "")
+          << line.marks << " mark " << offset;
+  }
+  expect_colours(cells, " *** Record refused: kind letter other than D or F in line 7.", light_red,
+                 blue);
   expect_colours(cells, "File <SYS:PUBLIC\\GONE.TXT> does not exist. Cannot assign rights.",
                  light_red, blue);
   expect_colours(cells, " *** Rights to [SYS:PUBLIC] not assigned to ADMIN.", yellow, blue);
@@ -117,10 +125,11 @@ TEST(RestorerTmux, BannerMarksMessagesPromptsAndSummaryInTheirColours) {
                  blue);
   expect_colours(cells, "          -- 1 trustee assignments made.", light_grey, blue);
   expect_colours(cells, "         *** 1 error.", yellow, blue);
-  expect_colours(cells, " *** The SetOwner or SetIRM option was not specified.", light_grey, blue);
   session.send_text("c");
   ASSERT_EQ(session.wait_for_exit(), 0) << session.screen();
   cells = session.cells();
+  expect_colours(cells, "      *** 1 damaged record of unknown kind refused.", yellow, blue);
+  expect_colours(cells, " *** The SetOwner or SetIRM option was not specified.", light_grey, blue);
   expect_colours(cells, " (or no OwnerIRMFile filename was found for this set.)", light_grey, blue);
 }
 

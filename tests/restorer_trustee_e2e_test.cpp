@@ -67,6 +67,7 @@ const std::string staff = "CN=Staff.OU=IT.O=Acme";
 
 struct counts {
   long dirs_found, dirs_made, files_found, files_made;
+  long no_kind = 0;  // damaged records refused before their kind was read
 };
 
 struct trustee_case {
@@ -225,42 +226,118 @@ std::vector<trustee_case> cases() {
        "D used instead of E.\nErase assumed.\n" + assigned(admin, "[ R  D F ]", "D", "SYS:PUBLIC"),
        assigned(admin, "[ R  D F ]", "D", "SYS:PUBLIC"),
        {1, 1, 0, 0}},
-      // Dropped records: no message, no error.
+      // A damaged record is refused with the line that says why, and
+      // counted; one that lost a line takes nothing from the next record,
+      // whose marker starts it.
       {"a_kind_letter_other_than_d_or_f",
        data_record("[X]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
        "",
        "",
-       "",
-       "",
-       {0, 0, 0, 0}},
-      {"a_blank_trustee_line_drops_the_record_as_made",
+       " *** Record refused: kind letter other than D or F in line " +
+           std::to_string(line_after(nds_header, 2)) + ".\n",
+       std::nullopt,
+       {0, 0, 0, 0, 1}},
+      {"a_blank_trustee_line",
        "***[Data]\n[D]SYS:PUBLIC\n\n***[ R    F ]\n\n",
        "",
        "",
-       "",
-       "",
-       {1, 1, 0, 0}},
-      {"a_comment_in_place_of_the_rights_line_drops_the_record",
+       " *** Record refused: blank or comment line " + std::to_string(line_after(nds_header, 3)) +
+           " inside the record.\n",
+       std::nullopt,
+       {1, 0, 0, 0}},
+      {"a_comment_in_place_of_the_rights_line",
        "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n# rights follow\n***[ R    F ]\n\n",
        "",
        "",
+       " *** Record refused: blank or comment line " + std::to_string(line_after(nds_header, 4)) +
+           " inside the record.\n",
+       std::nullopt,
+       {1, 0, 0, 0}},
+      {"a_record_without_its_rights_line",
+       "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n" +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
        "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       " *** Record refused: record marker in line " + std::to_string(line_after(nds_header, 4)) +
+           ".\n" + assigned(admin, "[ R    F ]", "D", "SYS:PUBLIC"),
+       std::nullopt,
+       {2, 1, 0, 0}},
+      {"a_record_without_its_trustee_line",
+       "***[Data]\n[F]SYS:PUBLIC\\README.TXT\n" +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
        "",
-       {1, 1, 0, 0}},
-      {"a_file_ending_inside_a_record_ends_the_pass",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       " *** Record refused: record marker in line " + std::to_string(line_after(nds_header, 3)) +
+           ".\n" + assigned(admin, "[ R    F ]", "D", "SYS:PUBLIC"),
+       std::nullopt,
+       {1, 1, 1, 0}},
+      {"a_marker_without_its_record",
+       "***[Data]\n" + data_record("[D]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
+       "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       " *** Record refused: record marker in line " + std::to_string(line_after(nds_header, 2)) +
+           ".\n" + assigned(admin, "[ R    F ]", "D", "SYS:PUBLIC"),
+       std::nullopt,
+       {1, 1, 0, 0, 1}},
+      // A damaged marker would otherwise drop its record without a word.
+      {"a_nul_byte_in_a_record_marker",
+       std::string("***[Da\0ta]\n[D]SYS:APPS\n[?]", 24) + jane + "\n***[SRWCEMFA]\n\n" +
+           data_record("[D]SYS:PUBLIC", "[?]" + admin, "[ R    F ]"),
+       "",
+       "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
+       " *** Record refused: NUL byte in line " + std::to_string(line_after(nds_header, 1)) +
+           ".\n" + assigned(admin, "[ R    F ]", "D", "SYS:PUBLIC"),
+       std::nullopt,
+       {1, 1, 0, 0, 1}},
+      // A save cut by a kill or a full disk: the record the file ends in is
+      // never counted as made, and a line cut at the end of the file never
+      // names a shorter path or another trustee.
+      {"a_file_ending_after_the_path_line",
        data_record("[D]SYS:APPS", "[?]" + admin, "[ R    F ]") + "***[Data]\n[D]SYS:PUBLIC\n",
        "",
        "grant EXPECT SYS:APPS " + admin + " RF\n",
-       assigned(admin, "[ R    F ]", "D", "SYS:APPS"),
+       assigned(admin, "[ R    F ]", "D", "SYS:APPS") +
+           " *** Record refused: file ends inside the record.\n",
        std::nullopt,
-       {2, 2, 0, 0}},
-      {"a_file_ending_right_after_a_marker_ends_the_pass_without_a_record",
+       {2, 1, 0, 0}},
+      {"a_file_ending_after_the_trustee_line",
+       data_record("[D]SYS:APPS", "[?]" + admin, "[ R    F ]") + "***[Data]\n[D]SYS:PUBLIC\n[?]" +
+           jane + "\n",
+       "",
+       "grant EXPECT SYS:APPS " + admin + " RF\n",
+       assigned(admin, "[ R    F ]", "D", "SYS:APPS") +
+           " *** Record refused: file ends inside the record.\n",
+       std::nullopt,
+       {2, 1, 0, 0}},
+      {"a_file_ending_right_after_a_marker",
        data_record("[D]SYS:APPS", "[?]" + admin, "[ R    F ]") + "***[Data]\n",
        "",
        "grant EXPECT SYS:APPS " + admin + " RF\n",
-       assigned(admin, "[ R    F ]", "D", "SYS:APPS"),
+       assigned(admin, "[ R    F ]", "D", "SYS:APPS") +
+           " *** Record refused: file ends inside the record.\n",
        std::nullopt,
-       {1, 1, 0, 0}},
+       {1, 1, 0, 0, 1}},
+      {"a_path_line_cut_at_the_end_of_the_file",
+       "***[Data]\n[D]SYS:PUBLIC\\READ",
+       "",
+       "",
+       " *** Record refused: path line cut short.\n",
+       std::nullopt,
+       {1, 0, 0, 0}},
+      {"a_trustee_line_cut_at_the_end_of_the_file",
+       "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Jane.OU=IT.O=Ac",
+       "object add O=Ac\nobject add OU=IT.O=Ac\nobject add CN=Jane.OU=IT.O=Ac\n",
+       "",
+       " *** Record refused: trustee line cut short.\n",
+       std::nullopt,
+       {1, 0, 0, 0}},
+      {"a_rights_line_without_its_line_end",
+       "***[Data]\n[D]SYS:PUBLIC\n[?]" + admin + "\n***[ R    F ]",
+       "",
+       "",
+       " *** Record refused: rights line cut short.\n",
+       std::nullopt,
+       {1, 0, 0, 0}},
       // The collector's trailers are comments: an aborted save is read up to
       // its abort line, a save made with -t has no record at all.
       {"an_aborted_save_is_read_up_to_its_abort_comment",
@@ -348,17 +425,20 @@ std::vector<trustee_case> cases() {
        std::nullopt,
        {3, 0, 0, 0}},
       // Lines of any length in bounded memory: a comment line is passed
-      // over, a record line refused.
+      // over, a record line refused, and so is any other line (a damaged
+      // marker).
       {"lines_longer_than_the_reader_holds",
-       "# " + std::string(70000, '#') + "\n" +
+       "# " + std::string(70000, '#') + "\n" + "***[Data]" + std::string(70000, 'x') + "\n" +
            data_record("[D]SYS:PUBLIC\\" + std::string(70000, 'A'), "[?]" + admin, "[SRWCEMFA]") +
            data_record("[D]SYS:APPS", "[?]" + jane, "[ R    F ]"),
        "",
        "grant EXPECT SYS:APPS " + jane + " RF\n",
-       " *** Record refused: line " + std::to_string(line_after(nds_header, 3)) +
-           " longer than 65536 characters.\n" + assigned(jane, "[ R    F ]", "D", "SYS:APPS"),
+       " *** Record refused: line " + std::to_string(line_after(nds_header, 2)) +
+           " longer than 65536 characters.\n *** Record refused: line " +
+           std::to_string(line_after(nds_header, 4)) + " longer than 65536 characters.\n" +
+           assigned(jane, "[ R    F ]", "D", "SYS:APPS"),
        std::nullopt,
-       {2, 1, 0, 0}},
+       {2, 1, 0, 0, 1}},
   };
 }
 
@@ -376,7 +456,8 @@ TEST_P(TrusteePass, ShowsRecordsAndCountsAndLeavesTheServerAsExpected) {
 
   const std::string summary = summary_title +
                               trustee_summary(c.totals.dirs_found, c.totals.dirs_made,
-                                              c.totals.files_found, c.totals.files_made) +
+                                              c.totals.files_found, c.totals.files_made,
+                                              c.totals.no_kind) +
                               no_owner_irm_summary;
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(visible(result.out),

@@ -1,9 +1,11 @@
-// QVLOAD on data files it cannot read whole: a data file that is a directory
-// or whose first read fails is one that cannot be opened; a read error part
-// way through ends the run as a fatal error, never as a complete pass; and a
-// line of any length is read in bounded memory.
+// QVLOAD on data files it cannot read whole: a data file that is not a
+// regular file (a directory, a FIFO, a device) or whose first read fails is
+// one that cannot be opened, and opening one never waits; a read error part
+// way through ends the run as a fatal error, never as a complete pass, and
+// the report says why; and a line of any length is read in bounded memory.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,11 +63,28 @@ std::map<std::string, std::string> failing_read(const std::string& file, int at)
           {"QUORVEL_FAIL_READ_AT", std::to_string(at)}};
 }
 
+// What stands in a data file's place when it is not a file of text.
+const std::string a_directory = "";
+const std::string a_fifo = "<fifo>";         // with no writer: an open that waits blocks
+const std::string the_zero_device = "<zero>";  // a link to /dev/zero: one endless line
+
+void place_data_file(const workspace& work, const std::string& name, const std::string& text) {
+  const fs::path path = work.path() / name;
+  if (text == a_directory)
+    fs::create_directory(path);
+  else if (text == a_fifo)
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+  else if (text == the_zero_device)
+    fs::create_symlink("/dev/zero", path);
+  else
+    work.write(name, text);
+}
+
 struct unreadable_case {
   const char* name;
   std::vector<std::string> options;  // beyond -s FS2 -r
-  std::string trustee_file;          // empty: a directory named TRUSTEE.DAT
-  std::string owner_file;            // empty: a directory named OWNER.IRM
+  std::string trustee_file;          // or a_directory, a_fifo, the_zero_device
+  std::string owner_file;
   std::map<std::string, std::string> environment;
   std::string expected;  // nwsim commands on EXPECT: what FS2 must hold after the run
   std::string pass;      // what the console shows between the data-set line and the end
@@ -91,6 +110,10 @@ std::vector<unreadable_case> cases() {
        "Error opening [TRUSTEE.DAT] for input.\n", ""},
       {"an_owner_file_that_is_a_directory", {"-t", "-o", "-i"}, "x", "", {}, "",
        "Error opening [OWNER.IRM] for input.\n", ""},
+      {"a_trustee_file_that_is_a_fifo", {}, a_fifo, "", {}, "",
+       "Error opening [TRUSTEE.DAT] for input.\n", ""},
+      {"an_owner_file_that_is_a_device", {"-t", "-o", "-i"}, "x", the_zero_device, {}, "",
+       "Error opening [OWNER.IRM] for input.\n", ""},
       {"a_trustee_file_whose_first_read_fails",
        {},
        trustees,
@@ -100,7 +123,8 @@ std::vector<unreadable_case> cases() {
        "Error opening [TRUSTEE.DAT] for input.\n",
        ""},
       // The records read before the failure are restored; the pass does not
-      // end as if the file had ended there.
+      // end as if the file had ended there, and the report says why it
+      // ended.
       {"a_trustee_file_that_fails_part_way",
        {},
        trustees,
@@ -109,7 +133,8 @@ std::vector<unreadable_case> cases() {
        "grant EXPECT SYS:PUBLIC " + admin + " RF\n",
        trustee_pass_title + " " + admin + " is assigned [ R    F ]\n     --> [D][SYS:PUBLIC]\n" +
            "Error reading [TRUSTEE.DAT]: " + reason + ".\n",
-       trustee_pass_title + " " + admin + " is assigned [ R    F ]\n     --> [D][SYS:PUBLIC]\n"},
+       trustee_pass_title + " " + admin + " is assigned [ R    F ]\n     --> [D][SYS:PUBLIC]\n" +
+           "Error reading [TRUSTEE.DAT]: " + reason + ".\n"},
       {"an_owner_file_that_fails_part_way",
        {"-t", "-o", "-i"},
        "x",
@@ -117,26 +142,20 @@ std::vector<unreadable_case> cases() {
        failing_read("OWNER.IRM", 2),
        "owner EXPECT SYS:PUBLIC " + admin + "\nirm EXPECT SYS:PUBLIC RF\n",
        title + owner_made + "Error reading [OWNER.IRM]: " + reason + ".\n",
-       title + owner_made},
+       title + owner_made + "Error reading [OWNER.IRM]: " + reason + ".\n"},
   };
 }
 
 class RestorerUnreadable : public ::testing::TestWithParam<unreadable_case> {};
 
 // Each ends the run with code 1 and the abort notice, on the console and in
-// the report, which has no summary.
+// the report, which has no summary; none waits or runs on for good.
 TEST_P(RestorerUnreadable, EndsTheRunAsAFatalError) {
   const unreadable_case& c = GetParam();
   network net(base_network + c.expected);
   workspace work;
-  if (c.trustee_file.empty())
-    fs::create_directory(work.path() / "TRUSTEE.DAT");
-  else
-    work.write("TRUSTEE.DAT", c.trustee_file);
-  if (c.owner_file.empty())
-    fs::create_directory(work.path() / "OWNER.IRM");
-  else
-    work.write("OWNER.IRM", c.owner_file);
+  place_data_file(work, "TRUSTEE.DAT", c.trustee_file);
+  place_data_file(work, "OWNER.IRM", c.owner_file);
   std::vector<std::string> arguments = {"-s", "FS2", "-r"};
   arguments.insert(arguments.end(), c.options.begin(), c.options.end());
 

@@ -23,22 +23,34 @@ bool data_file_input::open(const std::string& path) {
   at_end_ = false;
   exhausted_ = false;
   position_ = length_ = 0;
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO without a writer would block the open
+  // for good. Only a regular file is a data file: a directory opens but
+  // cannot be read as one, a FIFO or a terminal may never end, and a device
+  // such as /dev/zero never does.
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor_ < 0) {
     error_ = errno;
     return false;
   }
-  // A directory opens like a file but cannot be read as one.
   struct stat status {};
-  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  int reason = 0;
+  if (::fstat(descriptor_, &status) != 0)
+    reason = errno;
+  else if (S_ISDIR(status.st_mode))
+    reason = EISDIR;
+  else if (!S_ISREG(status.st_mode))
+    reason = not_a_regular_file;
+  else if (const int flags = ::fcntl(descriptor_, F_GETFL);
+           flags < 0 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    reason = errno;
+  if (reason != 0) {
     close();
     error_ = reason;
     return false;
   }
   if (!buffer_) buffer_ = std::make_unique<char[]>(block_size);
   if (!fill()) {
-    const int reason = error_;
+    reason = error_;
     close();
     error_ = reason;
     return false;
@@ -52,6 +64,7 @@ void data_file_input::close() {
 }
 
 std::string data_file_input::error_text() const {
+  if (error_ == not_a_regular_file) return "Not a regular file";
   return std::strerror(error_);
 }
 
@@ -77,6 +90,7 @@ bool data_file_input::fill() {
 
 bool data_file_input::read(line& out) {
   out.text.clear();
+  out.trailing.clear();
   out.cut = false;
   if (descriptor_ < 0 || at_end_ || error_ != 0) return false;
   bool any = false;
@@ -125,7 +139,12 @@ bool data_file_input::read(line& out) {
   if (out.cut) {
     if (is_whitespace(out.text.back())) out.text.back() = first_dropped;
   } else {
-    trim_right(out.text);
+    std::size_t kept = out.text.size();
+    while (kept > 0 && is_whitespace(out.text[kept - 1])) --kept;
+    out.trailing.assign(out.text, kept, std::string::npos);
+    out.text.resize(kept);
+    // The CR of a CR LF line end is the line end, not a blank of the line.
+    if (ended && !out.trailing.empty() && out.trailing.back() == '\r') out.trailing.pop_back();
   }
   return true;
 }
@@ -135,10 +154,12 @@ bool read_data_line(data_file_reader& reader, std::string& text) {
   if (!reader.file.read(line)) {
     text.clear();
     reader.line_cut = false;
+    reader.line_trailing.clear();
     return false;
   }
   text = std::move(line.text);
   reader.line_cut = line.cut;
+  reader.line_trailing = std::move(line.trailing);
   ++reader.line_number;
   if (reader.echo) reader.echo(reader.line_number, text);
   return true;
@@ -151,6 +172,13 @@ bool is_skipped_line(std::string_view trimmed) {
 
 bool is_record_marker(std::string_view trimmed) {
   return record_field(trimmed) == "[Data]";
+}
+
+bool starts_next_record(std::string_view trimmed, bool name_line) {
+  if (!is_record_marker(trimmed)) return false;
+  if (!name_line) return true;
+  const char kind = record_kind(trimmed);
+  return kind != 'U' && kind != 'G' && kind != '?';
 }
 
 std::string record_field(std::string_view line) {

@@ -31,9 +31,10 @@ class data_file_input {
   data_file_input(const data_file_input&) = delete;
   data_file_input& operator=(const data_file_input&) = delete;
 
-  // Opens the file and reads its first block. False when it cannot be
-  // opened, is a directory, or that first read fails; error_text() then
-  // says why.
+  // Opens the file and reads its first block, never waiting for a writer.
+  // False when it cannot be opened, is not a regular file (a directory, a
+  // FIFO, a device), or that first read fails; error_text() then says why
+  // ("Is a directory", "Not a regular file", the system's reason).
   bool open(const std::string& path);
   bool is_open() const { return descriptor_ >= 0; }
   void close();
@@ -48,6 +49,10 @@ class data_file_input {
     // still has data_line_limit characters and fits no field or keyword.
     std::string text;
     bool cut = false;  // non-blank characters beyond data_line_limit were dropped
+    // The blanks the trim took off the end of the line, before its line end
+    // (LF, or CR LF): text + trailing is the line as written on its right,
+    // where a long name may end in blanks. Empty for a cut line.
+    std::string trailing;
   };
   // The next line. False when no byte at all was left (the end of the file)
   // and when a read failed (failed() tells which).
@@ -64,6 +69,9 @@ class data_file_input {
 
  private:
   bool fill();  // false on a read error; at the end of the file length_ stays 0
+
+  // error_ of a file that opened but is not a regular file (no errno says so).
+  static constexpr int not_a_regular_file = -1;
 
   std::string path_;
   int descriptor_ = -1;
@@ -82,6 +90,9 @@ struct data_file_reader {
   int line_number = 0;
   // The last line read was longer than data_line_limit (see data_file_input).
   bool line_cut = false;
+  // The blanks the last line read ended with before its line end, which the
+  // trim took off (see data_file_input::line).
+  std::string line_trailing;
   // When set, called after every read that got a line, with its number and
   // its trimmed text (the passes print their debug line from it).
   std::function<void(int line_number, const std::string& text)> echo;
@@ -101,6 +112,12 @@ bool is_skipped_line(std::string_view trimmed);
 // The record marker: what stands after the first three characters (whatever
 // they are), trimmed, is exactly "[Data]".
 bool is_record_marker(std::string_view trimmed);
+
+// A line read inside a record that is the marker of the next one: the
+// record before it lost its remaining lines. In the place of a trustee or
+// owner line (name_line) a line with a name's kind letter (U, G or ?) is a
+// name, even "[U][Data]": the collector writes every marker as "***[Data]".
+bool starts_next_record(std::string_view trimmed, bool name_line);
 
 // The text of an object, trustee or owner line: the line without its first
 // three characters (the kind letter in brackets), trimmed.

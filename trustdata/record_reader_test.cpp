@@ -1,6 +1,7 @@
 #include "record_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -88,6 +89,25 @@ TEST(ReadDataLine, TrimsEveryLineAndCountsAndEchoesEachRead) {
   EXPECT_EQ(echoed, expected);
 }
 
+// The trim takes the blanks off a line's end, but they are kept apart
+// (without the line end): a long name may end in blanks.
+TEST(ReadDataLine, TheBlanksALineEndsWithAreKeptApart) {
+  data_file file("trailing", "[F]SYS:\\N\\Trail  \r\n[F]SYS:X \t\n[F]SYS:Y\r\n[F]SYS:Z  ");
+  data_file_reader reader;
+  ASSERT_TRUE(reader.file.open(file.path()));
+  const struct {
+    const char* text;
+    const char* trailing;
+  } lines[] = {{"[F]SYS:\\N\\Trail", "  "}, {"[F]SYS:X", " \t"}, {"[F]SYS:Y", ""},
+               {"[F]SYS:Z", "  "}};
+  std::string text;
+  for (const auto& line : lines) {
+    ASSERT_TRUE(read_data_line(reader, text));
+    EXPECT_EQ(text, line.text);
+    EXPECT_EQ(reader.line_trailing, line.trailing) << line.text;
+  }
+}
+
 TEST(ReadDataLine, AFinalLineEndDoesNotReachTheEndOfTheFile) {
   data_file file("ended", "***[    F  ]\r\n");
   data_file_reader reader;
@@ -125,13 +145,37 @@ TEST(ReadDataLine, AnEmptyFileGivesNothing) {
   EXPECT_EQ(reader.line_number, 0);
 }
 
-TEST(ReadDataLine, ADirectoryCannotBeOpenedAsADataFile) {
+// Only a regular file is a data file, and opening one never waits: a FIFO
+// without a writer would block the open, a device such as /dev/zero would
+// give one endless line.
+TEST(ReadDataLine, OnlyARegularFileCanBeOpenedAsADataFile) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("record_reader_test_" + std::to_string(::getpid()) + "_fifo"))
+                               .string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {std::filesystem::temp_directory_path().string(), std::strerror(EISDIR)},
+      {"/nonexistent/TRUSTEE.DAT", std::strerror(ENOENT)},
+      {fifo, "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+  };
   data_file_reader reader;
-  EXPECT_FALSE(reader.file.open(std::filesystem::temp_directory_path().string()));
-  EXPECT_FALSE(reader.file.is_open());
-  EXPECT_EQ(reader.file.error_text(), std::strerror(EISDIR));
-  EXPECT_FALSE(reader.file.open("/nonexistent/TRUSTEE.DAT"));
-  EXPECT_EQ(reader.file.error_text(), std::strerror(ENOENT));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(reader.file.open(c.path));
+    EXPECT_FALSE(reader.file.is_open());
+    EXPECT_EQ(reader.file.error_text(), c.reason);
+  }
+  std::remove(fifo.c_str());
+  // A regular file opens for blocking reads as usual.
+  data_file file("regular", "***[Data]\r\n");
+  ASSERT_TRUE(reader.file.open(file.path()));
+  std::string text;
+  EXPECT_TRUE(read_data_line(reader, text));
+  EXPECT_EQ(text, "***[Data]");
 }
 
 // A failed read is never taken for the end of the file: the lines before it
