@@ -341,9 +341,19 @@ bool terminal_take_redraw() {
 
 bool terminal_take_back_in_foreground(bool wait) {
   if (!handed_back) return true;
-  // A process group that is not stopped by this (an orphaned one) stays in
-  // the background and is asked again at its next wait.
-  if (wait && !in_foreground()) kill(0, SIGTTIN);
+  // In the background, ask the kernel to stop the process: setting the
+  // terminal's modes from a background process group raises SIGTTOU, and the
+  // kernel decides that together with the foreground check, so a shell's fg
+  // that comes between the check above and the stop can never leave the
+  // process stopped in the foreground (as a kill of SIGTTIN after the check
+  // could). The modes set are the ones the terminal has; take_back sets the
+  // program's own. A process group that is not stopped by this (an orphaned
+  // one, EIO) stays in the background and is asked again at its next wait.
+  if (wait && !in_foreground()) {
+    const int fd = raw_wanted ? STDIN_FILENO : STDOUT_FILENO;
+    termios mode;
+    if (tcgetattr(fd, &mode) == 0) tcsetattr(fd, TCSANOW, &mode);
+  }
   job_signals_blocked blocked;
   take_back();
   return !handed_back;
