@@ -27,7 +27,7 @@
 #include "client.h"
 #include "faults.h"
 #include "model.h"
-#include "paths.h"
+#include "volume_paths.h"
 #include "storage.h"
 
 // How old a snapshot may grow before a call renews it: the longest time

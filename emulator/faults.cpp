@@ -3,8 +3,7 @@
 
 #include <sqlite3.h>
 
-#include "admin.h"
-#include "paths.h"
+#include "volume_paths.h"
 
 namespace {
 

@@ -52,6 +52,10 @@ struct fault_call {
 nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& call,
                    int64_t data_version);
 
+// The operation names a fault can name, in the order help lists them.
+const std::vector<std::string_view>& fault_operation_names();
+bool is_fault_operation(std::string_view name);
+
 // Glob matching without regard to ASCII case: '*' any run (backslashes
 // included), '?' one character.
 bool glob_match(std::string_view glob, std::string_view text);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "faults.h"
 #include "storage.h"
 
 struct admin_result {
@@ -178,10 +179,6 @@ admin_result admin_set_busy(network_store& network, std::string_view server, std
                             bool busy);
 
 // ---- faults ------------------------------------------------------------------------------
-
-// The operation names a fault can name, in the order help lists them.
-const std::vector<std::string_view>& fault_operation_names();
-bool is_fault_operation(std::string_view name);
 
 struct fault_spec {
   bool client = false;                // a fault of the client (any server)

@@ -1,5 +1,5 @@
-// Path splitting, checking and resolution. See paths.h.
-#include "paths.h"
+// Path splitting, checking and resolution. See volume_paths.h.
+#include "volume_paths.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 
 #include "admin.h"
 #include "model.h"
-#include "paths.h"
+#include "volume_paths.h"
 
 // Runs body (returning admin_result) as one transaction (a savepoint inside
 // the caller's): a failure undoes everything body did.
