@@ -65,6 +65,10 @@ bool clock_setting(clock_reading& reading) {
   return true;
 }
 
+// The test clock (set_test_clock), when set.
+bool test_clock_set = false;
+int64_t test_clock_ns = 0;
+
 clock_reading read_clock() {
   clock_reading reading{};
   if (clock_setting(reading)) return reading;
@@ -85,11 +89,35 @@ clock_reading read_clock() {
 
 }  // namespace
 
-uint32_t clock_ticks() {
+int64_t monotonic_ns() {
+  if (test_clock_set) return test_clock_ns;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t milliseconds =
-      static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+int64_t monotonic_coarse_ns() {
+  if (test_clock_set) return test_clock_ns;
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return monotonic_ns();
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void set_test_clock(int64_t start_ns) {
+  test_clock_set = true;
+  test_clock_ns = start_ns;
+}
+
+void advance_test_clock(int64_t ns) {
+  test_clock_ns += ns;
+}
+
+void release_test_clock() {
+  test_clock_set = false;
+}
+
+uint32_t clock_ticks() {
+  const auto milliseconds = static_cast<uint64_t>(monotonic_ns() / 1'000'000);
   return static_cast<uint32_t>(milliseconds * 182 / 10000);
 }
 

@@ -1,8 +1,6 @@
 // The fault table as the client operations consult it. See faults.h.
 #include "faults.h"
 
-#include <sqlite3.h>
-
 #include "volume_paths.h"
 
 namespace {
@@ -12,7 +10,7 @@ char fold(char c) {
 }
 
 bool load(network_store& store, fault_cache& cache) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id, ifnull(server, 0), operation, ifnull(path_glob, ''), object_id, code, "
       "times IS NULL FROM fault ORDER BY id";
   cache.faults.clear();
@@ -20,7 +18,7 @@ bool load(network_store& store, fault_cache& cache) {
   statement_use use(store_statement(store, sql));
   if (!use) return false;
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     fault_record fault;
     fault.id = column_int(use.statement, 0);
     fault.server = column_int(use.statement, 1);
@@ -49,22 +47,22 @@ bool applies(const fault_record& fault, const fault_call& call, const std::strin
 
 // Takes one use of a counted fault. False when none is left.
 bool use_up(network_store& store, int64_t id) {
-  static const char* const take_sql =
+  static constexpr sql_text take_sql =
       "UPDATE fault SET times = times - 1 WHERE id = ? AND times > 0";
-  static const char* const drop_sql = "DELETE FROM fault WHERE id = ? AND times = 0";
+  static constexpr sql_text drop_sql = "DELETE FROM fault WHERE id = ? AND times = 0";
   store_transaction transaction(store);
   if (!transaction.ok()) return false;
   {
     statement_use use(store_statement(store, take_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, id);
-    if (step(use.statement) != 0 || sqlite3_changes(store.db) == 0) return false;
+    use.bind_int(1, id);
+    if (use.step() != 0 || store.changes() == 0) return false;
   }
   {
     statement_use use(store_statement(store, drop_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, id);
-    if (step(use.statement) != 0) return false;
+    use.bind_int(1, id);
+    if (use.step() != 0) return false;
   }
   return transaction.commit();
 }

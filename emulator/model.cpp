@@ -5,8 +5,9 @@
 
 namespace {
 
-int read_server_row(sqlite3_stmt* statement, server_record& server) {
-  const int row = step(statement);
+int read_server_row(statement_use& use, server_record& server) {
+  const int row = use.step();
+  sqlite3_stmt* const statement = use.statement;
   if (row != 1) return row;
   server.id = column_int(statement, 0);
   server.name = column_text(statement, 1);
@@ -15,8 +16,9 @@ int read_server_row(sqlite3_stmt* statement, server_record& server) {
   return 1;
 }
 
-int read_volume_row(sqlite3_stmt* statement, volume_record& volume) {
-  const int row = step(statement);
+int read_volume_row(statement_use& use, volume_record& volume) {
+  const int row = use.step();
+  sqlite3_stmt* const statement = use.statement;
   if (row != 1) return row;
   volume.id = column_int(statement, 0);
   volume.server = column_int(statement, 1);
@@ -29,8 +31,9 @@ int read_volume_row(sqlite3_stmt* statement, volume_record& volume) {
 #define ENTRY_COLUMNS \
   "id, volume, parent, dos_name, long_name, attributes, owner, irm, in_use, size, time, date"
 
-int read_entry_row(sqlite3_stmt* statement, entry_record& entry) {
-  const int row = step(statement);
+int read_entry_row(statement_use& use, entry_record& entry) {
+  const int row = use.step();
+  sqlite3_stmt* const statement = use.statement;
   if (row != 1) return row;
   entry.id = column_int(statement, 0);
   entry.volume = column_int(statement, 1);
@@ -49,8 +52,9 @@ int read_entry_row(sqlite3_stmt* statement, entry_record& entry) {
 
 #define OBJECT_COLUMNS "id, ifnull(server, 0), name, class, type, leaf"
 
-int read_object_row(sqlite3_stmt* statement, object_record& object) {
-  const int row = step(statement);
+int read_object_row(statement_use& use, object_record& object) {
+  const int row = use.step();
+  sqlite3_stmt* const statement = use.statement;
   if (row != 1) return row;
   object.id = column_int(statement, 0);
   object.server = column_int(statement, 1);
@@ -78,113 +82,113 @@ std::array<uint8_t, 4> id_bytes(uint32_t value) {
 }
 
 int find_server(network_store& store, std::string_view name, server_record& server) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id, name, bindery, ifnull(connection, 0) FROM server WHERE name = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_text(use.statement, 1, name);
-  return read_server_row(use.statement, server);
+  use.bind_text(1, name);
+  return read_server_row(use, server);
 }
 
 int find_server_by_connection(network_store& store, uint16_t connection, server_record& server) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id, name, bindery, connection FROM server WHERE connection = ?";
   if (connection == 0) return 0;
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, connection);
-  return read_server_row(use.statement, server);
+  use.bind_int(1, connection);
+  return read_server_row(use, server);
 }
 
 int find_volume(network_store& store, int64_t server, std::string_view name,
                 volume_record& volume) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id, server, name, long_names, root FROM volume WHERE server = ? AND name = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, server);
-  bind_text(use.statement, 2, name);
-  return read_volume_row(use.statement, volume);
+  use.bind_int(1, server);
+  use.bind_text(2, name);
+  return read_volume_row(use, volume);
 }
 
 int find_volume_by_id(network_store& store, int64_t id, volume_record& volume) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id, server, name, long_names, root FROM volume WHERE id = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, id);
-  return read_volume_row(use.statement, volume);
+  use.bind_int(1, id);
+  return read_volume_row(use, volume);
 }
 
 int read_entry(network_store& store, int64_t id, entry_record& entry) {
-  static const char* const sql = "SELECT " ENTRY_COLUMNS " FROM entry WHERE id = ?";
+  static constexpr sql_text sql = "SELECT " ENTRY_COLUMNS " FROM entry WHERE id = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, id);
-  return read_entry_row(use.statement, entry);
+  use.bind_int(1, id);
+  return read_entry_row(use, entry);
 }
 
 int find_child_by_dos_name(network_store& store, int64_t parent, std::string_view dos_name,
                            entry_record& entry) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT " ENTRY_COLUMNS " FROM entry WHERE parent = ? AND dos_name = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, parent);
-  bind_text(use.statement, 2, dos_name);
-  return read_entry_row(use.statement, entry);
+  use.bind_int(1, parent);
+  use.bind_text(2, dos_name);
+  return read_entry_row(use, entry);
 }
 
 int find_child_by_long_name(network_store& store, int64_t parent, std::string_view long_name,
                             entry_record& entry) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT " ENTRY_COLUMNS " FROM entry WHERE parent = ? AND long_name = ? COLLATE NOCASE";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, parent);
-  bind_text(use.statement, 2, long_name);
-  return read_entry_row(use.statement, entry);
+  use.bind_int(1, parent);
+  use.bind_text(2, long_name);
+  return read_entry_row(use, entry);
 }
 
 int find_nds_object(network_store& store, std::string_view canonical, object_record& object) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT " OBJECT_COLUMNS " FROM object WHERE server IS NULL AND name = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_text(use.statement, 1, canonical);
-  return read_object_row(use.statement, object);
+  use.bind_text(1, canonical);
+  return read_object_row(use, object);
 }
 
 int find_bindery_object(network_store& store, int64_t server, std::string_view name, uint16_t type,
                         object_record& object) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT " OBJECT_COLUMNS " FROM object WHERE server = ? AND name = ? AND type = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, server);
-  bind_text(use.statement, 2, name);
-  bind_int(use.statement, 3, type);
-  return read_object_row(use.statement, object);
+  use.bind_int(1, server);
+  use.bind_text(2, name);
+  use.bind_int(3, type);
+  return read_object_row(use, object);
 }
 
 int find_object_by_id(network_store& store, int64_t server, uint32_t value, object_record& object) {
-  static const char* const sql = "SELECT " OBJECT_COLUMNS
+  static constexpr sql_text sql = "SELECT " OBJECT_COLUMNS
                                  " FROM object WHERE id = "
                                  "(SELECT object FROM object_id WHERE server = ? AND value = ?)";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, server);
-  bind_int(use.statement, 2, value);
-  return read_object_row(use.statement, object);
+  use.bind_int(1, server);
+  use.bind_int(2, value);
+  return read_object_row(use, object);
 }
 
 int find_id_of_object(network_store& store, int64_t server, int64_t object, uint32_t& value) {
-  static const char* const sql = "SELECT value FROM object_id WHERE server = ? AND object = ?";
+  static constexpr sql_text sql = "SELECT value FROM object_id WHERE server = ? AND object = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, server);
-  bind_int(use.statement, 2, object);
-  const int row = step(use.statement);
+  use.bind_int(1, server);
+  use.bind_int(2, object);
+  const int row = use.step();
   if (row == 1) value = static_cast<uint32_t>(column_int(use.statement, 0));
   return row;
 }
@@ -200,42 +204,42 @@ uint32_t first_object_id(int64_t server_id, std::string_view server_name) {
 }
 
 bool assign_object_id(network_store& store, int64_t server, int64_t object) {
-  static const char* const next_sql = "SELECT next_id FROM server WHERE id = ?";
-  static const char* const taken_sql = "SELECT 1 FROM object_id WHERE server = ? AND value = ?";
-  static const char* const insert_sql =
+  static constexpr sql_text next_sql = "SELECT next_id FROM server WHERE id = ?";
+  static constexpr sql_text taken_sql = "SELECT 1 FROM object_id WHERE server = ? AND value = ?";
+  static constexpr sql_text insert_sql =
       "INSERT INTO object_id (server, object, value) VALUES (?, ?, ?)";
-  static const char* const advance_sql = "UPDATE server SET next_id = ? WHERE id = ?";
+  static constexpr sql_text advance_sql = "UPDATE server SET next_id = ? WHERE id = ?";
   uint32_t candidate = 0;
   {
     statement_use use(store_statement(store, next_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, server);
-    if (step(use.statement) != 1) return false;
+    use.bind_int(1, server);
+    if (use.step() != 1) return false;
     candidate = static_cast<uint32_t>(column_int(use.statement, 0));
   }
   for (;; ++candidate) {
     if (reserved_id(candidate)) continue;
     statement_use use(store_statement(store, taken_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, server);
-    bind_int(use.statement, 2, candidate);
-    const int row = step(use.statement);
+    use.bind_int(1, server);
+    use.bind_int(2, candidate);
+    const int row = use.step();
     if (row < 0) return false;
     if (row == 0) break;
   }
   {
     statement_use use(store_statement(store, insert_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, server);
-    bind_int(use.statement, 2, object);
-    bind_int(use.statement, 3, candidate);
-    if (step(use.statement) != 0) return false;
+    use.bind_int(1, server);
+    use.bind_int(2, object);
+    use.bind_int(3, candidate);
+    if (use.step() != 0) return false;
   }
   statement_use use(store_statement(store, advance_sql));
   if (!use) return false;
-  bind_int(use.statement, 1, static_cast<int64_t>(candidate) + 1);
-  bind_int(use.statement, 2, server);
-  return step(use.statement) == 0;
+  use.bind_int(1, static_cast<int64_t>(candidate) + 1);
+  use.bind_int(2, server);
+  return use.step() == 0;
 }
 
 // Ordinals are never handed out twice for an entry, so a scan that has
@@ -246,14 +250,14 @@ bool assign_object_id(network_store& store, int64_t server, int64_t object) {
 bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object, uint16_t rights) {
   // One look finds both the trustee, when the object is one already, and
   // the ordinal a new one gets.
-  static const char* const look_sql =
+  static constexpr sql_text look_sql =
       "SELECT (SELECT rowid FROM trustee WHERE entry = ?1 AND object = ?2), "
       "max(last_ordinal, ifnull((SELECT max(ordinal) FROM trustee WHERE entry = ?1), 0)) "
       "FROM entry WHERE id = ?1";
-  static const char* const replace_sql = "UPDATE trustee SET rights = ? WHERE rowid = ?";
+  static constexpr sql_text replace_sql = "UPDATE trustee SET rights = ? WHERE rowid = ?";
   // OR FAIL: the insert needs no statement journal of its own (a failure
   // makes the caller's transaction roll back the whole change anyway).
-  static const char* const insert_sql =
+  static constexpr sql_text insert_sql =
       "INSERT OR FAIL INTO trustee (entry, ordinal, object, rights) VALUES (?, ?, ?, ?)";
   bool exists = false;
   int64_t row = 0;
@@ -261,9 +265,9 @@ bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object
   {
     statement_use use(store_statement(store, look_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, entry);
-    bind_int(use.statement, 2, object);
-    if (step(use.statement) != 1) return false;
+    use.bind_int(1, entry);
+    use.bind_int(2, object);
+    if (use.step() != 1) return false;
     exists = !column_is_null(use.statement, 0);
     row = column_int(use.statement, 0);
     ordinal = column_int(use.statement, 1) + 1;
@@ -271,44 +275,44 @@ bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object
   if (exists) {
     statement_use use(store_statement(store, replace_sql));
     if (!use) return false;
-    bind_int(use.statement, 1, rights);
-    bind_int(use.statement, 2, row);
-    return step(use.statement) == 0;
+    use.bind_int(1, rights);
+    use.bind_int(2, row);
+    return use.step() == 0;
   }
   statement_use use(store_statement(store, insert_sql));
   if (!use) return false;
-  bind_int(use.statement, 1, entry);
-  bind_int(use.statement, 2, ordinal);
-  bind_int(use.statement, 3, object);
-  bind_int(use.statement, 4, rights);
-  return step(use.statement) == 0;
+  use.bind_int(1, entry);
+  use.bind_int(2, ordinal);
+  use.bind_int(3, object);
+  use.bind_int(4, rights);
+  return use.step() == 0;
 }
 
 int remove_trustee(network_store& store, int64_t entry, uint32_t object) {
-  static const char* const find_sql = "SELECT ordinal FROM trustee WHERE entry = ? AND object = ?";
-  static const char* const delete_sql = "DELETE FROM trustee WHERE entry = ? AND ordinal = ?";
-  static const char* const keep_sql =
+  static constexpr sql_text find_sql = "SELECT ordinal FROM trustee WHERE entry = ? AND object = ?";
+  static constexpr sql_text delete_sql = "DELETE FROM trustee WHERE entry = ? AND ordinal = ?";
+  static constexpr sql_text keep_sql =
       "UPDATE entry SET last_ordinal = max(last_ordinal, ?) WHERE id = ?";
   int64_t ordinal = 0;
   {
     statement_use use(store_statement(store, find_sql));
     if (!use) return -1;
-    bind_int(use.statement, 1, entry);
-    bind_int(use.statement, 2, object);
-    const int row = step(use.statement);
+    use.bind_int(1, entry);
+    use.bind_int(2, object);
+    const int row = use.step();
     if (row <= 0) return row;
     ordinal = column_int(use.statement, 0);
   }
   {
     statement_use use(store_statement(store, delete_sql));
     if (!use) return -1;
-    bind_int(use.statement, 1, entry);
-    bind_int(use.statement, 2, ordinal);
-    if (step(use.statement) != 0) return -1;
+    use.bind_int(1, entry);
+    use.bind_int(2, ordinal);
+    if (use.step() != 0) return -1;
   }
   statement_use use(store_statement(store, keep_sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, ordinal);
-  bind_int(use.statement, 2, entry);
-  return step(use.statement) == 0 ? 1 : -1;
+  use.bind_int(1, ordinal);
+  use.bind_int(2, entry);
+  return use.step() == 0 ? 1 : -1;
 }

@@ -210,9 +210,37 @@ TEST(StoreLog, RemovedOrReplacedUnderAnOpenNetworkRefusesTheNextChange) {
   }
 }
 
-// ---- the read snapshot --------------------------------------------------------------
+// ---- the read view held across calls ----------------------------------------------
 
-class snapshot : public ::testing::Test {
+// The first column of the first row of sql on a connection of its own
+// (SQLite's own file layer, no busy wait): what another program sees and does.
+std::string as_another_program(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string result = "error";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+      const int code = sqlite3_step(statement);
+      if (code == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(statement, 0);
+        result = text == nullptr ? "" : reinterpret_cast<const char*>(text);
+      } else if (code == SQLITE_DONE) {
+        result = "done";
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// Whether another program could empty the log now: a checkpoint that also
+// restarts the log does not complete while any connection reads from it.
+bool log_can_be_emptied(const std::string& path) {
+  return as_another_program(path, "PRAGMA wal_checkpoint(TRUNCATE)") == "0";
+}
+
+class held_view : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = folder_ / "net.db";
@@ -225,10 +253,30 @@ class snapshot : public ::testing::Test {
     ASSERT_TRUE(reader_ && writer_) << error;
   }
 
-  // One change through the writer's connection.
+  // One change through the writer's connection (a connection of this process).
   void change_through_writer() {
     static int count = 0;
     ADMIN_OK(admin_add_server(*writer_, "FS" + std::to_string(++count), false));
+  }
+
+  // One change by another program (its commits do not move the process's epoch).
+  void change_as_another_program(int country) {
+    const std::string sql = "UPDATE workstation SET country_code = " + std::to_string(country);
+    ASSERT_EQ(as_another_program(path_, sql.c_str()), "done");
+  }
+
+  int country_read_by(network_store& store) {
+    workstation_view workstation;
+    const admin_result read = admin_read_workstation(store, workstation);
+    EXPECT_TRUE(read.ok()) << read.error;
+    return workstation.country_code;
+  }
+
+  size_t servers_read_by(network_store& store) {
+    std::vector<server_view> servers;
+    const admin_result read = admin_list_servers(store, servers);
+    EXPECT_TRUE(read.ok()) << read.error;
+    return servers.size();
   }
 
   static constexpr int64_t long_ago = 3'600'000'000'000;  // an hour: never ages in a test
@@ -239,95 +287,96 @@ class snapshot : public ::testing::Test {
   network_handle writer_;
 };
 
-TEST_F(snapshot, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
-  const store_snapshot first = store_hold_snapshot(*reader_, long_ago);
+TEST_F(held_view, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
+  change_through_writer();  // the log holds frames: a reader of them pins it
+  const store_snapshot first = reader_->hold_view(long_ago);
   ASSERT_TRUE(first.fresh);
   ASSERT_GE(first.data_version, 0);
-  EXPECT_TRUE(reader_->snapshot_open);
-  EXPECT_FALSE(store_hold_snapshot(*reader_, long_ago).fresh);
+  EXPECT_FALSE(log_can_be_emptied(path_));
+  EXPECT_FALSE(reader_->hold_view(long_ago).fresh);
 
-  // Another connection commits: the next hold begins anew and sees it.
+  // Another program's change is not seen while the view is kept.
+  change_as_another_program(7);
+  EXPECT_FALSE(reader_->hold_view(long_ago).fresh);
+  EXPECT_EQ(country_read_by(*reader_), 1);
+
+  // Another connection of the process commits: the next hold begins anew
+  // and sees both.
   const uint64_t epoch = store_commit_epoch();
   change_through_writer();
   EXPECT_GT(store_commit_epoch(), epoch);
-  EXPECT_EQ(writer_->commit_count, 1u);
-  const store_snapshot renewed = store_hold_snapshot(*reader_, long_ago);
+  const store_snapshot renewed = reader_->hold_view(long_ago);
   EXPECT_TRUE(renewed.fresh);
   EXPECT_NE(renewed.data_version, first.data_version);
-  std::vector<server_view> servers;
-  ADMIN_OK(admin_list_servers(*reader_, servers));
-  EXPECT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers_read_by(*reader_), 2u);
+  EXPECT_EQ(country_read_by(*reader_), 7);
+
+  // Let go, it pins nothing.
+  reader_->end_reads();
+  EXPECT_TRUE(log_can_be_emptied(path_));
 }
 
-TEST_F(snapshot, AgesAndEndsBeforeAChange) {
-  ASSERT_TRUE(store_hold_snapshot(*reader_, long_ago).fresh);
+TEST_F(held_view, AgesAndEndsBeforeAChange) {
+  ASSERT_TRUE(reader_->hold_view(long_ago).fresh);
   // Older than the bound (0: any age is too old): renewed at every hold.
-  EXPECT_TRUE(store_hold_snapshot(*reader_, 0).fresh);
-  EXPECT_TRUE(store_hold_snapshot(*reader_, 0).fresh);
+  EXPECT_TRUE(reader_->hold_view(0).fresh);
+  EXPECT_TRUE(reader_->hold_view(0).fresh);
 
-  // A change of the reader's own ends the snapshot first and counts as a
-  // commit of its connection; data_version does not move for it. The view
-  // held after it is the file as the change left it: kept without a read
-  // transaction until the next statement needs one.
-  const store_snapshot before = store_hold_snapshot(*reader_, 0);
+  // A change of the reader's own ends the view first; data_version does
+  // not move for it. The view held after it is the file as the change left
+  // it: kept without a read transaction until the next statement needs one.
+  const store_snapshot before = reader_->hold_view(0);
+  const uint64_t commits = reader_->commit_count();
   {
     store_transaction transaction(*reader_);
     ASSERT_TRUE(transaction.ok());
-    EXPECT_FALSE(reader_->snapshot_open);
     ASSERT_TRUE(store_exec(*reader_, "UPDATE workstation SET country_code = 49"));
     ASSERT_TRUE(transaction.commit());
   }
-  EXPECT_EQ(reader_->commit_count, 1u);
-  const store_snapshot after = store_hold_snapshot(*reader_, long_ago);
+  EXPECT_EQ(reader_->commit_count(), commits + 1);
+  const store_snapshot after = reader_->hold_view(long_ago);
   EXPECT_FALSE(after.fresh);
   EXPECT_EQ(after.data_version, before.data_version);
-  EXPECT_FALSE(reader_->snapshot_open);
-  workstation_view workstation;
-  ADMIN_OK(admin_read_workstation(*reader_, workstation));
-  EXPECT_EQ(workstation.country_code, 49);
-  EXPECT_TRUE(reader_->snapshot_open);
+  EXPECT_TRUE(log_can_be_emptied(path_));
+  change_as_another_program(50);  // frames in the log again
+  EXPECT_EQ(country_read_by(*reader_), 50);
+  EXPECT_FALSE(log_can_be_emptied(path_));  // read in from the first statement on
 
   // Another connection's change after it is seen at the next hold.
   change_through_writer();
-  const store_snapshot renewed = store_hold_snapshot(*reader_, long_ago);
+  const store_snapshot renewed = reader_->hold_view(long_ago);
   EXPECT_TRUE(renewed.fresh);
   EXPECT_NE(renewed.data_version, after.data_version);
 
-  // The writer is never kept waiting by a snapshot held open.
+  // The writer is never kept waiting by a view held open.
   change_through_writer();
-  EXPECT_TRUE(reader_->snapshot_open);
+  EXPECT_FALSE(log_can_be_emptied(path_));
 }
 
-TEST_F(snapshot, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
-  ASSERT_TRUE(store_hold_snapshot(*reader_, long_ago).fresh);
+TEST_F(held_view, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
+  ASSERT_TRUE(reader_->hold_view(long_ago).fresh);
   {
     store_transaction transaction(*reader_);
     ASSERT_TRUE(store_exec(*reader_, "UPDATE workstation SET country_code = 49"));
     ASSERT_TRUE(transaction.commit());
   }
-  const store_snapshot after = store_hold_snapshot(*reader_, long_ago);
+  const store_snapshot after = reader_->hold_view(long_ago);
   ASSERT_FALSE(after.fresh);
-  // Another program commits (its commits do not move this process's
-  // epoch, which the line after the change undoes for the writer's).
-  change_through_writer();
-  reader_->snapshot_epoch = store_commit_epoch();
-  EXPECT_FALSE(store_hold_snapshot(*reader_, long_ago).fresh);
-  std::vector<server_view> servers;
-  ADMIN_OK(admin_list_servers(*reader_, servers));
-  EXPECT_EQ(servers.size(), 1u);  // the first read sees the file as it is now
-  const store_snapshot told = store_hold_snapshot(*reader_, long_ago);
+  change_as_another_program(33);
+  EXPECT_FALSE(reader_->hold_view(long_ago).fresh);
+  EXPECT_EQ(country_read_by(*reader_), 33);  // the first read sees the file as it is now
+  const store_snapshot told = reader_->hold_view(long_ago);
   EXPECT_FALSE(told.fresh);
   EXPECT_NE(told.data_version, after.data_version);
 }
 
 // A change made while a view is held: written from the view when nobody
 // wrote since it began, from the file as it is now when somebody did.
-TEST_F(snapshot, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
+TEST_F(held_view, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
   int servers = 0;
   for (const bool overtaken : {false, true}) {
     SCOPED_TRACE(overtaken);
-    ASSERT_TRUE(store_hold_snapshot(*reader_, 0).fresh);
-    ASSERT_TRUE(reader_->snapshot_open);
+    ASSERT_TRUE(reader_->hold_view(0).fresh);
     if (overtaken) {
       change_through_writer();
       ++servers;
@@ -336,10 +385,9 @@ TEST_F(snapshot, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
     {
       store_transaction transaction(*reader_);
       ASSERT_TRUE(transaction.ok());
-      EXPECT_FALSE(reader_->snapshot_open);
       // What the change reads is the latest file, the writer's change too.
       statement_use use(store_statement(*reader_, "SELECT count(*) FROM server"));
-      ASSERT_EQ(step(use.statement), 1);
+      ASSERT_EQ(use.step(), 1);
       EXPECT_EQ(column_int(use.statement, 0), servers);
       const std::string sql = "UPDATE workstation SET country_code = " + std::to_string(country);
       ASSERT_TRUE(store_exec(*reader_, sql.c_str()));
@@ -352,21 +400,82 @@ TEST_F(snapshot, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
       ASSERT_TRUE(transaction.commit());
     }
     // Durable for another connection, and the writer is not kept waiting.
-    workstation_view workstation;
-    ADMIN_OK(admin_read_workstation(*writer_, workstation));
-    EXPECT_EQ(workstation.country_code, country);
+    EXPECT_EQ(country_read_by(*writer_), country);
     change_through_writer();
     ++servers;
   }
 }
 
-TEST_F(snapshot, ReadsInsideATransactionOfItsOwnStayInIt) {
+TEST_F(held_view, ReadsInsideATransactionOfItsOwnStayInIt) {
+  change_through_writer();
   ADMIN_OK(admin_begin(*reader_));
-  const store_snapshot inside = store_hold_snapshot(*reader_, long_ago);
+  const store_snapshot inside = reader_->hold_view(long_ago);
   EXPECT_FALSE(inside.fresh);
   EXPECT_GE(inside.data_version, 0);
-  EXPECT_FALSE(reader_->snapshot_open);
   ADMIN_OK(admin_commit(*reader_));
+  EXPECT_TRUE(log_can_be_emptied(path_));  // no read transaction of its own was begun
+}
+
+// ---- transactions ---------------------------------------------------------------------
+
+// A savepoint inside the outer transaction undoes only itself; the outer
+// one commits what stays, or drops everything when rolled back.
+TEST_F(held_view, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
+  ADMIN_OK(admin_begin(*writer_));
+  ADMIN_OK(admin_add_server(*writer_, "KEPT", false));
+  EXPECT_FALSE(admin_add_server(*writer_, "KEPT", false).ok());  // undone alone
+  EXPECT_FALSE(admin_begin(*writer_).ok());                      // one at a time
+  EXPECT_EQ(servers_read_by(*reader_), 0u);                       // not yet committed
+  ADMIN_OK(admin_commit(*writer_));
+  EXPECT_EQ(servers_read_by(*reader_), 1u);
+  EXPECT_FALSE(admin_commit(*writer_).ok());  // none open
+
+  ADMIN_OK(admin_begin(*writer_));
+  ADMIN_OK(admin_add_server(*writer_, "DROPPED", false));
+  admin_rollback(*writer_);
+  EXPECT_EQ(servers_read_by(*reader_), 1u);
+  // Closing with one open drops it and says so.
+  ADMIN_OK(admin_begin(*writer_));
+  ADMIN_OK(admin_add_server(*writer_, "DROPPED2", false));
+  EXPECT_FALSE(admin_close(writer_).ok());
+  EXPECT_EQ(servers_read_by(*reader_), 1u);
+}
+
+TEST(StoreStatements, AreKeyedByTheirText) {
+  temp_folder folder;
+  network_handle network = make_network(folder / "net.db");
+  ASSERT_TRUE(network);
+  // The same text from two places is one statement; another text another.
+  constexpr sql_text here = "SELECT count(*) FROM server";
+  sqlite3_stmt* first = store_statement(*network, here);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(store_statement(*network, "SELECT count(*) FROM server"), first);
+  EXPECT_NE(store_statement(*network, "SELECT count(*) FROM volume"), first);
+  // A statement that cannot be prepared is null, with the store's error.
+  EXPECT_EQ(store_statement(*network, "SELECT name FROM nowhere"), nullptr);
+  EXPECT_NE(store_error(*network).find("no such table: nowhere"), std::string::npos)
+      << store_error(*network);
+}
+
+TEST(StoreStatements, AFailedBindingRunsNothing) {
+  temp_folder folder;
+  network_handle network = make_network(folder / "net.db");
+  ASSERT_TRUE(network);
+  ADMIN_OK(admin_add_server(*network, "FS1", false));
+  {
+    // Every server but the one named: with the name left unbound (NULL),
+    // every server.
+    statement_use use(
+        store_statement(*network, "UPDATE server SET bindery = ? WHERE name IS NOT ?"));
+    ASSERT_TRUE(use);
+    use.bind_int(1, 1);
+    use.bind_text(3, "FS1");  // no third parameter: the name stays unbound
+    EXPECT_EQ(use.step(), -1);
+  }
+  std::vector<server_view> servers;
+  ADMIN_OK(admin_list_servers(*network, servers));
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_FALSE(servers[0].bindery);
 }
 
 }  // namespace

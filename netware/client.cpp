@@ -1,6 +1,5 @@
 // The client's start, locale, unicode tables, NDS context and names, and
 // connections. See client.h.
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -9,11 +8,11 @@
 
 namespace {
 
-bool read_workstation_int(const char* column_sql, int64_t& value) {
+bool read_workstation_int(const sql_text& column_sql, int64_t& value) {
   network_store* store = client_store();
   if (store == nullptr) return false;
   statement_use use(store_statement(*store, column_sql));
-  if (!use || step(use.statement) != 1) return false;
+  if (!use || use.step() != 1) return false;
   value = column_int(use.statement, 0);
   return true;
 }
@@ -73,17 +72,17 @@ client_reads::client_reads() {
   network_store* store = state.store.get();
   if (store == nullptr) return;
   client_cache& cache = state.cache;
-  const store_snapshot snapshot = store_hold_snapshot(*store, snapshot_age_ns);
+  const store_snapshot snapshot = store->hold_view(snapshot_age_ns);
   if (snapshot.data_version != cache.data_version || snapshot.data_version < 0) {
     // Another program changed the file (or it could not be read): nothing
     // read before holds.
     cache.clear();
     cache.data_version = snapshot.data_version;
   }
-  if (store->commit_count != cache.commit_count) {
+  if (store->commit_count() != cache.commit_count) {
     // A commit of this connection the caches were not brought up to.
     cache.clear_changing();
-    cache.commit_count = store->commit_count;
+    cache.commit_count = store->commit_count();
   }
 }
 
@@ -138,7 +137,7 @@ nw_code primary_server(const server_record*& server) {
 }
 
 void nw_client_idle() {
-  if (network_store* store = client_store()) store_end_read(*store);
+  if (network_store* store = client_store()) store->end_reads();
 }
 
 void nw_shutdown_client() {
@@ -237,7 +236,7 @@ nw_context NWDSCreateContext() {
   if (const nw_code code = client_fault({"NWDSCreateContext"}); code != 0) return code;
   network_store& store = *client_store();
   statement_use use(store_statement(store, "SELECT context FROM workstation WHERE id = 1"));
-  if (!use || step(use.statement) != 1) return nds_context_creation;
+  if (!use || use.step() != 1) return nds_context_creation;
   client_state().name_context = column_text(use.statement, 0);
   client_state().cache.canonical_names.clear();
   client_state().context_open = true;
@@ -344,7 +343,7 @@ nw_code nw_set_primary_connection(nw_connection connection) {
     return code;
   }
   if (attached != 0) return attached;
-  if (store->read_only) {
+  if (store->read_only()) {
     // Workstation state the network cannot keep: kept for the run.
     client_state().own_primary = connection;
     client_state().cache.primary = connection;
@@ -356,8 +355,8 @@ nw_code nw_set_primary_connection(nw_connection connection) {
     statement_use use(
         store_statement(*store, "UPDATE workstation SET primary_connection = ? WHERE id = 1"));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, connection);
-    if (step(use.statement) != 0) return nw_store_failure;
+    use.bind_int(1, connection);
+    if (use.step() != 0) return nw_store_failure;
   }
   if (!transaction.commit()) return nw_store_failure;
   cached_primary_changed(connection);

@@ -276,7 +276,7 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
 // the file (a reader's older view keeps the frames after it in the log).
 bool whole_log_checkpointed(network_store& store) {
   statement_use use(store_statement(store, "PRAGMA wal_checkpoint(PASSIVE)"));
-  return use && step(use.statement) == 1 &&
+  return use && use.step() == 1 &&
          column_int(use.statement, 1) == column_int(use.statement, 2);
 }
 

@@ -1,7 +1,6 @@
 // The client's directory operations: temporary directory handles, trustees,
 // directory entry information, long names and creating directories. See
 // client.h.
-#include <sqlite3.h>
 
 #include "client_state.h"
 #include "dos_names.h"
@@ -158,15 +157,15 @@ nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
       ++count;
     }
   } else {
-    static const char* const sql =
+    static constexpr sql_text sql =
         "SELECT ordinal, object, rights FROM trustee WHERE entry = ? AND ordinal > ? "
         "ORDER BY ordinal LIMIT 20";
     statement_use use(store_statement(*client_store(), sql));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, found->entry);
-    bind_int(use.statement, 2, sequence);
+    use.bind_int(1, found->entry);
+    use.bind_int(2, sequence);
     int step_result;
-    while ((step_result = step(use.statement)) == 1) {
+    while ((step_result = use.step()) == 1) {
       last = static_cast<uint32_t>(column_int(use.statement, 0));
       batch[count].id = id_bytes(static_cast<uint32_t>(column_int(use.statement, 1)));
       batch[count].rights = static_cast<uint16_t>(column_int(use.statement, 2));
@@ -323,13 +322,13 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
     if (current.in_use) return nw_entry_in_use;
     new_owner = owner ? *owner : current.owner;
     new_irm = (change_bits & nw_change_irm) != 0 ? info.inherited_rights : current.irm;
-    static const char* const sql = "UPDATE entry SET owner = ?, irm = ? WHERE id = ?";
+    static constexpr sql_text sql = "UPDATE entry SET owner = ?, irm = ? WHERE id = ?";
     statement_use use(store_statement(store, sql));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, new_owner);
-    bind_int(use.statement, 2, new_irm);
-    bind_int(use.statement, 3, id);
-    return step(use.statement) == 0 ? nw_success : nw_store_failure;
+    use.bind_int(1, new_owner);
+    use.bind_int(2, new_irm);
+    use.bind_int(3, id);
+    return use.step() == 0 ? nw_success : nw_store_failure;
   });
   if (code == nw_success) cached_entry_info_changed(id, new_owner, new_irm);
   return code;
@@ -398,18 +397,18 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
     if (found == 0) found = find_child_by_long_name(store, parent.id, name, existing);
     if (found < 0) return nw_store_failure;
     if (found == 1) return nw_name_exists;
-    static const char* const sql =
+    static constexpr sql_text sql =
         "INSERT INTO entry (volume, parent, dos_name, long_name, attributes, time, date) "
         "VALUES (?, ?, ?, ?, 16, ?, ?)";
     statement_use use(store_statement(store, sql));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, volume.id);
-    bind_int(use.statement, 2, parent.id);
-    bind_text(use.statement, 3, name);
-    bind_text(use.statement, 4, name);
-    bind_int(use.statement, 5, default_entry_time);
-    bind_int(use.statement, 6, default_entry_date);
-    return step(use.statement) == 0 ? nw_success : nw_store_failure;
+    use.bind_int(1, volume.id);
+    use.bind_int(2, parent.id);
+    use.bind_text(3, name);
+    use.bind_text(4, name);
+    use.bind_int(5, default_entry_time);
+    use.bind_int(6, default_entry_date);
+    return use.step() == 0 ? nw_success : nw_store_failure;
   });
   if (code == nw_success) cached_directory_grew(parent.id);
   return code;

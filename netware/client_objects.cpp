@@ -18,13 +18,13 @@ nw_object_type delivered_type(uint16_t type) {
 // value of their leftmost component, in upper case.
 int find_emulated_object(network_store& store, std::string_view name, uint16_t type,
                          int64_t& object) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id FROM object WHERE server IS NULL AND leaf = ? AND type = ? ORDER BY id LIMIT 1";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_text(use.statement, 1, name);
-  bind_int(use.statement, 2, type);
-  const int row = step(use.statement);
+  use.bind_text(1, name);
+  use.bind_int(2, type);
+  const int row = use.step();
   if (row == 1) object = column_int(use.statement, 0);
   return row;
 }

@@ -5,7 +5,7 @@
 // the process only; the primary connection lives in the network.
 //
 // Reads see the network through one read snapshot held across calls
-// (store_hold_snapshot), renewed when it is older than snapshot_age_ns or
+// (network_store::hold_view), renewed when it is older than snapshot_age_ns or
 // another connection of the process committed, and ended before any change
 // of the client's own. The caches hold what was read in snapshots of one
 // data_version of the file: a new data_version (another program changed

@@ -1,6 +1,5 @@
 // The admin API: the network file, transactions, the workstation, servers,
 // connections and volumes, and the helpers the other admin files share.
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,42 +28,42 @@ bool plain_name(std::string_view name) {
   return true;
 }
 
-admin_result set_workstation_flag(network_store& store, const char* sql, int64_t value) {
+admin_result set_workstation_flag(network_store& store, const sql_text& sql, int64_t value) {
   return in_transaction(store, [&]() -> admin_result {
     statement_use use(store_statement(store, sql));
     if (!use) return store_failed(store);
-    bind_int(use.statement, 1, value);
-    if (step(use.statement) != 0) return store_failed(store);
+    use.bind_int(1, value);
+    if (use.step() != 0) return store_failed(store);
     return admin_result::success();
   });
 }
 
 int64_t read_primary(network_store& store) {
-  static const char* const sql = "SELECT primary_connection FROM workstation WHERE id = 1";
+  static constexpr sql_text sql = "SELECT primary_connection FROM workstation WHERE id = 1";
   statement_use use(store_statement(store, sql));
-  if (!use || step(use.statement) != 1) return -1;
+  if (!use || use.step() != 1) return -1;
   return column_int(use.statement, 0);
 }
 
 bool write_primary(network_store& store, int64_t connection) {
-  static const char* const sql = "UPDATE workstation SET primary_connection = ? WHERE id = 1";
+  static constexpr sql_text sql = "UPDATE workstation SET primary_connection = ? WHERE id = 1";
   statement_use use(store_statement(store, sql));
   if (!use) return false;
-  bind_int(use.statement, 1, connection);
-  return step(use.statement) == 0;
+  use.bind_int(1, connection);
+  return use.step() == 0;
 }
 
 bool set_connection(network_store& store, int64_t server, int64_t connection) {
-  static const char* const sql = "UPDATE server SET connection = ? WHERE id = ?";
+  static constexpr sql_text sql = "UPDATE server SET connection = ? WHERE id = ?";
   statement_use use(store_statement(store, sql));
   if (!use) return false;
   if (connection == 0) {
-    bind_null(use.statement, 1);
+    use.bind_null(1);
   } else {
-    bind_int(use.statement, 1, connection);
+    use.bind_int(1, connection);
   }
-  bind_int(use.statement, 2, server);
-  return step(use.statement) == 0;
+  use.bind_int(2, server);
+  return use.step() == 0;
 }
 
 }  // namespace
@@ -122,15 +121,15 @@ network_handle admin_create(std::string_view path_view, const init_options& opti
     }
     return nullptr;
   }
-  static const char* const sql = "UPDATE workstation SET tree = ?, context = ? WHERE id = 1";
+  static constexpr sql_text sql = "UPDATE workstation SET tree = ?, context = ? WHERE id = 1";
   statement_use use(store_statement(*store, sql));
   if (!use) {
     error = "cannot create the network: " + store_error(*store);
     return nullptr;
   }
-  bind_text(use.statement, 1, tree);
-  bind_text(use.statement, 2, context);
-  if (step(use.statement) != 0) {
+  use.bind_text(1, tree);
+  use.bind_text(2, context);
+  if (use.step() != 0) {
     error = "cannot create the network: " + store_error(*store);
     return nullptr;
   }
@@ -140,7 +139,7 @@ network_handle admin_create(std::string_view path_view, const init_options& opti
 admin_result admin_close(network_handle& network) {
   if (!network) return admin_result::failure("no network is open");
   admin_result result;
-  if (sqlite3_get_autocommit(network->db) == 0) {
+  if (network->outer_open()) {
     admin_rollback(*network);
     result = admin_result::failure("a transaction was still open: its changes were dropped");
   }
@@ -152,29 +151,19 @@ admin_result admin_close(network_handle& network) {
 // ---- transactions ---------------------------------------------------------------------------
 
 admin_result admin_begin(network_store& network) {
-  if (sqlite3_get_autocommit(network.db) == 0) {
-    return admin_result::failure("a transaction is already open");
-  }
-  if (!store_exec(network, "BEGIN IMMEDIATE")) return store_failed(network);
+  if (network.outer_open()) return admin_result::failure("a transaction is already open");
+  if (!network.begin_outer()) return store_failed(network);
   return admin_result::success();
 }
 
 admin_result admin_commit(network_store& network) {
-  if (sqlite3_get_autocommit(network.db) != 0) {
-    return admin_result::failure("no transaction is open");
-  }
-  if (!store_exec(network, "COMMIT")) {
-    admin_result result = store_failed(network);
-    admin_rollback(network);
-    return result;
-  }
+  if (!network.outer_open()) return admin_result::failure("no transaction is open");
+  if (!network.commit_outer()) return store_failed(network);
   return admin_result::success();
 }
 
 void admin_rollback(network_store& network) {
-  if (sqlite3_get_autocommit(network.db) == 0) store_exec(network, "ROLLBACK");
-  ++network.rollback_count;
-  network.dos_suffix_hints.clear();
+  network.rollback_outer();
 }
 
 // ---- workstation ------------------------------------------------------------------------------
@@ -196,11 +185,11 @@ admin_result admin_set_context(network_store& network, std::string_view context)
                                  "\" is not a valid NDS name");
   }
   return in_transaction(network, [&]() -> admin_result {
-    static const char* const sql = "UPDATE workstation SET context = ? WHERE id = 1";
+    static constexpr sql_text sql = "UPDATE workstation SET context = ? WHERE id = 1";
     statement_use use(store_statement(network, sql));
     if (!use) return store_failed(network);
-    bind_text(use.statement, 1, canonical);
-    if (step(use.statement) != 0) return store_failed(network);
+    use.bind_text(1, canonical);
+    if (use.step() != 0) return store_failed(network);
     return admin_result::success();
   });
 }
@@ -218,34 +207,34 @@ admin_result admin_add_server(network_store& network, std::string_view name_view
     const int found = find_server(network, name, existing);
     if (found < 0) return store_failed(network);
     if (found == 1) return admin_result::failure("server " + name + " already exists");
-    static const char* const insert_sql =
+    static constexpr sql_text insert_sql =
         "INSERT INTO server (name, bindery, next_id) VALUES (?, ?, 0) RETURNING id";
     int64_t id = 0;
     {
       statement_use use(store_statement(network, insert_sql));
       if (!use) return store_failed(network);
-      bind_text(use.statement, 1, name);
-      bind_int(use.statement, 2, bindery ? 1 : 0);
-      if (step(use.statement) != 1) return store_failed(network);
+      use.bind_text(1, name);
+      use.bind_int(2, bindery ? 1 : 0);
+      if (use.step() != 1) return store_failed(network);
       id = column_int(use.statement, 0);
     }
-    static const char* const first_sql = "UPDATE server SET next_id = ? WHERE id = ?";
+    static constexpr sql_text first_sql = "UPDATE server SET next_id = ? WHERE id = ?";
     {
       statement_use use(store_statement(network, first_sql));
       if (!use) return store_failed(network);
-      bind_int(use.statement, 1, first_object_id(id, name));
-      bind_int(use.statement, 2, id);
-      if (step(use.statement) != 0) return store_failed(network);
+      use.bind_int(1, first_object_id(id, name));
+      use.bind_int(2, id);
+      if (use.step() != 0) return store_failed(network);
     }
     if (bindery) return admin_result::success();
     // The tree's objects exist on every NDS server, each with its own ID.
-    static const char* const objects_sql = "SELECT id FROM object WHERE server IS NULL ORDER BY id";
+    static constexpr sql_text objects_sql = "SELECT id FROM object WHERE server IS NULL ORDER BY id";
     std::vector<int64_t> objects;
     {
       statement_use use(store_statement(network, objects_sql));
       if (!use) return store_failed(network);
       int row;
-      while ((row = step(use.statement)) == 1) objects.push_back(column_int(use.statement, 0));
+      while ((row = use.step()) == 1) objects.push_back(column_int(use.statement, 0));
       if (row < 0) return store_failed(network);
     }
     for (int64_t object : objects) {
@@ -263,14 +252,14 @@ admin_result admin_attach(network_store& network, std::string_view name) {
     if (server.connection != 0) {
       return admin_result::failure("already attached to " + server.name);
     }
-    static const char* const used_sql =
+    static constexpr sql_text used_sql =
         "SELECT connection FROM server WHERE connection IS NOT NULL ORDER BY connection";
     int64_t connection = 1;
     {
       statement_use use(store_statement(network, used_sql));
       if (!use) return store_failed(network);
       int row;
-      while ((row = step(use.statement)) == 1) {
+      while ((row = use.step()) == 1) {
         if (column_int(use.statement, 0) != connection) break;
         ++connection;
       }
@@ -336,37 +325,37 @@ admin_result admin_add_volume(network_store& network, std::string_view server_na
     if (found == 1) {
       return admin_result::failure("volume " + name + " already exists on " + server.name);
     }
-    static const char* const volume_sql =
+    static constexpr sql_text volume_sql =
         "INSERT INTO volume (server, name, long_names) VALUES (?, ?, ?) RETURNING id";
-    static const char* const root_sql =
+    static constexpr sql_text root_sql =
         "INSERT INTO entry (volume, parent, dos_name, long_name, attributes, time, date) "
         "VALUES (?, NULL, '', '', 16, ?, ?) RETURNING id";
-    static const char* const link_sql = "UPDATE volume SET root = ? WHERE id = ?";
+    static constexpr sql_text link_sql = "UPDATE volume SET root = ? WHERE id = ?";
     int64_t volume = 0;
     int64_t root = 0;
     {
       statement_use use(store_statement(network, volume_sql));
       if (!use) return store_failed(network);
-      bind_int(use.statement, 1, server.id);
-      bind_text(use.statement, 2, name);
-      bind_int(use.statement, 3, long_names ? 1 : 0);
-      if (step(use.statement) != 1) return store_failed(network);
+      use.bind_int(1, server.id);
+      use.bind_text(2, name);
+      use.bind_int(3, long_names ? 1 : 0);
+      if (use.step() != 1) return store_failed(network);
       volume = column_int(use.statement, 0);
     }
     {
       statement_use use(store_statement(network, root_sql));
       if (!use) return store_failed(network);
-      bind_int(use.statement, 1, volume);
-      bind_int(use.statement, 2, default_entry_time);
-      bind_int(use.statement, 3, default_entry_date);
-      if (step(use.statement) != 1) return store_failed(network);
+      use.bind_int(1, volume);
+      use.bind_int(2, default_entry_time);
+      use.bind_int(3, default_entry_date);
+      if (use.step() != 1) return store_failed(network);
       root = column_int(use.statement, 0);
     }
     statement_use use(store_statement(network, link_sql));
     if (!use) return store_failed(network);
-    bind_int(use.statement, 1, root);
-    bind_int(use.statement, 2, volume);
-    if (step(use.statement) != 0) return store_failed(network);
+    use.bind_int(1, root);
+    use.bind_int(2, volume);
+    if (use.step() != 0) return store_failed(network);
     return admin_result::success();
   });
 }

@@ -20,10 +20,8 @@ bool new_dos_name(network_store& store, int64_t parent, std::string_view long_na
     return found != 0;
   };
   const std::string key = std::to_string(parent) + "/" + dos_name_key(long_name);
-  auto hint = store.dos_suffix_hints.find(key);
   unsigned used = 0;
-  dos_name = generate_dos_name(long_name, taken,
-                               hint == store.dos_suffix_hints.end() ? 1 : hint->second, &used);
+  dos_name = generate_dos_name(long_name, taken, store.dos_suffix_hint(key), &used);
   if (failed) {
     result = store_failed(store);
     return false;
@@ -32,7 +30,7 @@ bool new_dos_name(network_store& store, int64_t parent, std::string_view long_na
     result = admin_result::failure("no DOS name is free for \"" + std::string(long_name) + "\"");
     return false;
   }
-  if (used != 0) store.dos_suffix_hints[key] = used + 1;
+  if (used != 0) store.remember_dos_suffix(key, used + 1);
   return true;
 }
 
@@ -63,7 +61,7 @@ bool make_entry(network_store& store, const server_record& server, const entry_r
   }
   std::string dos_name;
   if (!new_dos_name(store, parent.id, long_name, dos_name, result)) return false;
-  static const char* const sql =
+  static constexpr sql_text sql =
       "INSERT INTO entry (volume, parent, dos_name, long_name, attributes, owner, irm, size, "
       "time, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
   statement_use use(store_statement(store, sql));
@@ -71,18 +69,18 @@ bool make_entry(network_store& store, const server_record& server, const entry_r
     result = store_failed(store);
     return false;
   }
-  bind_int(use.statement, 1, parent.volume);
-  bind_int(use.statement, 2, parent.id);
-  bind_text(use.statement, 3, dos_name);
-  bind_text(use.statement, 4, long_name);
-  bind_int(use.statement, 5,
+  use.bind_int(1, parent.volume);
+  use.bind_int(2, parent.id);
+  use.bind_text(3, dos_name);
+  use.bind_text(4, long_name);
+  use.bind_int(5,
            (options.attributes & settable_attributes) | (directory ? attribute_directory : 0));
-  bind_int(use.statement, 6, owner);
-  bind_int(use.statement, 7, options.irm.value_or(0x01FB));
-  bind_int(use.statement, 8, directory ? 0 : options.size);
-  bind_int(use.statement, 9, default_entry_time);
-  bind_int(use.statement, 10, default_entry_date);
-  if (step(use.statement) != 0) {
+  use.bind_int(6, owner);
+  use.bind_int(7, options.irm.value_or(0x01FB));
+  use.bind_int(8, directory ? 0 : options.size);
+  use.bind_int(9, default_entry_time);
+  use.bind_int(10, default_entry_date);
+  if (use.step() != 0) {
     result = store_failed(store);
     return false;
   }
@@ -104,13 +102,13 @@ admin_result change_entry(network_store& store, std::string_view server_name, st
   });
 }
 
-admin_result update_entry_field(network_store& store, const char* sql, int64_t entry,
+admin_result update_entry_field(network_store& store, const sql_text& sql, int64_t entry,
                                 int64_t value) {
   statement_use use(store_statement(store, sql));
   if (!use) return store_failed(store);
-  bind_int(use.statement, 1, value);
-  bind_int(use.statement, 2, entry);
-  if (step(use.statement) != 0) return store_failed(store);
+  use.bind_int(1, value);
+  use.bind_int(2, entry);
+  if (use.step() != 0) return store_failed(store);
   return admin_result::success();
 }
 

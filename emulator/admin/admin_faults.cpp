@@ -19,60 +19,61 @@ admin_result admin_add_fault(network_store& network, const fault_spec& fault) {
       if (!admin_find_server(network, fault.server, server, result)) return result;
       server_id = server.id;
     }
-    static const char* const sql =
+    static constexpr sql_text sql =
         "INSERT INTO fault (server, operation, path_glob, object_id, code, times) "
         "VALUES (?, ?, ?, ?, ?, ?)";
     statement_use use(store_statement(network, sql));
     if (!use) return store_failed(network);
     if (server_id == 0) {
-      bind_null(use.statement, 1);
+      use.bind_null(1);
     } else {
-      bind_int(use.statement, 1, server_id);
+      use.bind_int(1, server_id);
     }
-    bind_text(use.statement, 2, fault.operation);
+    use.bind_text(2, fault.operation);
     if (glob.empty()) {
-      bind_null(use.statement, 3);
+      use.bind_null(3);
     } else {
-      bind_text(use.statement, 3, glob);
+      use.bind_text(3, glob);
     }
     if (fault.object_id) {
-      bind_int(use.statement, 4, *fault.object_id);
+      use.bind_int(4, *fault.object_id);
     } else {
-      bind_null(use.statement, 4);
+      use.bind_null(4);
     }
-    bind_int(use.statement, 5, fault.code);
+    use.bind_int(5, fault.code);
     if (fault.times) {
-      bind_int(use.statement, 6, *fault.times);
+      use.bind_int(6, *fault.times);
     } else {
-      bind_null(use.statement, 6);
+      use.bind_null(6);
     }
-    if (step(use.statement) != 0) return store_failed(network);
+    if (use.step() != 0) return store_failed(network);
     return admin_result::success();
   });
 }
 
 admin_result admin_clear_faults(network_store& network, const fault_scope& scope) {
   return in_transaction(network, [&]() -> admin_result {
-    static const char* const all_sql = "DELETE FROM fault";
-    static const char* const client_sql = "DELETE FROM fault WHERE server IS NULL";
-    static const char* const server_sql = "DELETE FROM fault WHERE server = ?";
-    const char* sql = scope.everything ? all_sql : scope.client ? client_sql : server_sql;
+    static constexpr sql_text all_sql = "DELETE FROM fault";
+    static constexpr sql_text client_sql = "DELETE FROM fault WHERE server IS NULL";
+    static constexpr sql_text server_sql = "DELETE FROM fault WHERE server = ?";
+    const bool one_server = !scope.everything && !scope.client;
+    const sql_text& sql = scope.everything ? all_sql : scope.client ? client_sql : server_sql;
     server_record server;
-    if (!scope.everything && !scope.client) {
+    if (one_server) {
       admin_result result;
       if (!admin_find_server(network, scope.server, server, result)) return result;
     }
     statement_use use(store_statement(network, sql));
     if (!use) return store_failed(network);
-    if (sql == server_sql) bind_int(use.statement, 1, server.id);
-    if (step(use.statement) != 0) return store_failed(network);
+    if (one_server) use.bind_int(1, server.id);
+    if (use.step() != 0) return store_failed(network);
     return admin_result::success();
   });
 }
 
 admin_result admin_list_faults(network_store& network, std::vector<fault_view>& faults) {
   store_read_scope reads(network);
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT server.name, fault.operation, ifnull(fault.path_glob, ''), fault.object_id, "
       "fault.code, fault.times FROM fault LEFT JOIN server ON fault.server = server.id "
       "ORDER BY fault.id";
@@ -80,7 +81,7 @@ admin_result admin_list_faults(network_store& network, std::vector<fault_view>& 
   statement_use use(store_statement(network, sql));
   if (!use) return store_failed(network);
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     fault_view fault;
     fault.client = column_is_null(use.statement, 0);
     fault.server = column_text(use.statement, 0);

@@ -1,7 +1,5 @@
 // The admin API's objects: NDS objects of the tree, bindery objects of a
 // bindery server, their IDs, and reading object names by the server's kind.
-#include <sqlite3.h>
-
 #include <cstring>
 
 #include "admin_internal.h"
@@ -75,14 +73,14 @@ bool bindery_name_valid(std::string_view name) {
 // before other types.
 int find_bindery_object_any_type(network_store& store, int64_t server, std::string_view name,
                                  object_record& object) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT id, server, name, class, type, leaf FROM object WHERE server = ? AND name = ? "
       "ORDER BY CASE type WHEN 1 THEN 0 WHEN 2 THEN 1 ELSE 2 END, type LIMIT 1";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
-  bind_int(use.statement, 1, server);
-  bind_text(use.statement, 2, name);
-  const int row = step(use.statement);
+  use.bind_int(1, server);
+  use.bind_text(2, name);
+  const int row = use.step();
   if (row != 1) return row;
   object.id = column_int(use.statement, 0);
   object.server = column_int(use.statement, 1);
@@ -208,27 +206,27 @@ admin_result admin_add_nds_object(network_store& network, std::string_view name,
         return admin_result::failure("container " + container + " does not exist");
       }
     }
-    static const char* const insert_sql =
+    static constexpr sql_text insert_sql =
         "INSERT INTO object (server, name, class, type, leaf) VALUES (NULL, ?, ?, ?, ?) "
         "RETURNING id";
     int64_t id = 0;
     {
       statement_use use(store_statement(network, insert_sql));
       if (!use) return store_failed(network);
-      bind_text(use.statement, 1, canonical);
-      bind_text(use.statement, 2, info->name);
-      bind_int(use.statement, 3, info->bindery_type);
-      bind_text(use.statement, 4, nds_leftmost_value(canonical));
-      if (step(use.statement) != 1) return store_failed(network);
+      use.bind_text(1, canonical);
+      use.bind_text(2, info->name);
+      use.bind_int(3, info->bindery_type);
+      use.bind_text(4, nds_leftmost_value(canonical));
+      if (use.step() != 1) return store_failed(network);
       id = column_int(use.statement, 0);
     }
-    static const char* const servers_sql = "SELECT id FROM server WHERE bindery = 0 ORDER BY id";
+    static constexpr sql_text servers_sql = "SELECT id FROM server WHERE bindery = 0 ORDER BY id";
     std::vector<int64_t> servers;
     {
       statement_use use(store_statement(network, servers_sql));
       if (!use) return store_failed(network);
       int row;
-      while ((row = step(use.statement)) == 1) servers.push_back(column_int(use.statement, 0));
+      while ((row = use.step()) == 1) servers.push_back(column_int(use.statement, 0));
       if (row < 0) return store_failed(network);
     }
     for (int64_t server : servers) {
@@ -260,18 +258,18 @@ admin_result admin_add_bindery_object(network_store& network, std::string_view s
     const int found = find_bindery_object(network, server.id, name, type, existing);
     if (found < 0) return store_failed(network);
     if (found == 1) return admin_result::failure(name + " already exists on " + server.name);
-    static const char* const insert_sql =
+    static constexpr sql_text insert_sql =
         "INSERT INTO object (server, name, class, type, leaf) VALUES (?, ?, '', ?, ?) "
         "RETURNING id";
     int64_t id = 0;
     {
       statement_use use(store_statement(network, insert_sql));
       if (!use) return store_failed(network);
-      bind_int(use.statement, 1, server.id);
-      bind_text(use.statement, 2, name);
-      bind_int(use.statement, 3, type);
-      bind_text(use.statement, 4, name);
-      if (step(use.statement) != 1) return store_failed(network);
+      use.bind_int(1, server.id);
+      use.bind_text(2, name);
+      use.bind_int(3, type);
+      use.bind_text(4, name);
+      if (use.step() != 1) return store_failed(network);
       id = column_int(use.statement, 0);
     }
     if (!assign_object_id(network, server.id, id)) return store_failed(network);
@@ -303,7 +301,7 @@ admin_result admin_pin_object_id(network_store& network, std::string_view server
                                    server.name);
     }
     // The object keeps what it owns and where it is a trustee.
-    static const char* const sqls[] = {
+    static constexpr sql_text sqls[] = {
         "UPDATE object_id SET value = ?1 WHERE server = ?3 AND value = ?2",
         "UPDATE entry SET owner = ?1 WHERE owner = ?2 AND volume IN "
         "(SELECT id FROM volume WHERE server = ?3)",
@@ -311,14 +309,14 @@ admin_result admin_pin_object_id(network_store& network, std::string_view server
         "(SELECT entry.id FROM entry JOIN volume ON entry.volume = volume.id "
         "WHERE volume.server = ?3)",
     };
-    for (const char* sql : sqls) {
+    for (const sql_text& sql : sqls) {
       statement_use use(store_statement(network, sql));
       if (!use) return store_failed(network);
-      bind_int(use.statement, 1, id);
-      bind_int(use.statement, 2, old_id);
-      bind_int(use.statement, 3, server.id);
-      if (step(use.statement) != 0) {
-        if ((sqlite3_errcode(network.db) & 0xFF) == SQLITE_CONSTRAINT) {
+      use.bind_int(1, id);
+      use.bind_int(2, old_id);
+      use.bind_int(3, server.id);
+      if (use.step() != 0) {
+        if (network.constraint_failed()) {
           return admin_result::failure("an entry on " + server.name + " has trustees under both " +
                                        object_id_text(old_id) + " and " + object_id_text(id));
         }

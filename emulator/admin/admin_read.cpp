@@ -15,16 +15,16 @@ struct walk_context {
 
 bool fill_trustees(network_store& store, const server_record& server, int64_t entry,
                    std::vector<trustee_view>& trustees) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT object, rights FROM trustee WHERE entry = ? ORDER BY ordinal";
   trustees.clear();
   std::vector<std::pair<uint32_t, uint16_t>> rows;
   {
     statement_use use(store_statement(store, sql));
     if (!use) return false;
-    bind_int(use.statement, 1, entry);
+    use.bind_int(1, entry);
     int row;
-    while ((row = step(use.statement)) == 1) {
+    while ((row = use.step()) == 1) {
       rows.emplace_back(static_cast<uint32_t>(column_int(use.statement, 0)),
                         static_cast<uint16_t>(column_int(use.statement, 1)));
     }
@@ -37,13 +37,13 @@ bool fill_trustees(network_store& store, const server_record& server, int64_t en
 }
 
 bool children_of(network_store& store, int64_t parent, std::vector<int64_t>& children) {
-  static const char* const sql = "SELECT id FROM entry WHERE parent = ? ORDER BY id";
+  static constexpr sql_text sql = "SELECT id FROM entry WHERE parent = ? ORDER BY id";
   children.clear();
   statement_use use(store_statement(store, sql));
   if (!use) return false;
-  bind_int(use.statement, 1, parent);
+  use.bind_int(1, parent);
   int row;
-  while ((row = step(use.statement)) == 1) children.push_back(column_int(use.statement, 0));
+  while ((row = use.step()) == 1) children.push_back(column_int(use.statement, 0));
   return row == 0;
 }
 
@@ -95,12 +95,12 @@ void walk(walk_context& context, const entry_record& entry, entry_view& view) {
 
 admin_result admin_read_workstation(network_store& network, workstation_view& view) {
   store_read_scope reads(network);
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT client_loaded, unicode_present, country_code, code_page, tree, context, "
       "primary_connection, (SELECT name FROM server WHERE connection = primary_connection "
       "AND primary_connection <> 0) FROM workstation WHERE id = 1";
   statement_use use(store_statement(network, sql));
-  if (!use || step(use.statement) != 1) return store_failed(network);
+  if (!use || use.step() != 1) return store_failed(network);
   view.client_loaded = column_int(use.statement, 0) != 0;
   view.unicode_present = column_int(use.statement, 1) != 0;
   view.country_code = static_cast<int>(column_int(use.statement, 2));
@@ -114,13 +114,13 @@ admin_result admin_read_workstation(network_store& network, workstation_view& vi
 
 admin_result admin_list_servers(network_store& network, std::vector<server_view>& servers) {
   store_read_scope reads(network);
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT name, bindery, ifnull(connection, 0) FROM server ORDER BY id";
   servers.clear();
   statement_use use(store_statement(network, sql));
   if (!use) return store_failed(network);
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     servers.push_back({column_text(use.statement, 0), column_int(use.statement, 1) != 0,
                        static_cast<uint16_t>(column_int(use.statement, 2))});
   }
@@ -134,13 +134,13 @@ admin_result admin_list_volumes(network_store& network, std::string_view server_
   server_record server;
   admin_result result;
   if (!admin_find_server(network, server_name, server, result)) return result;
-  static const char* const sql = "SELECT name, long_names FROM volume WHERE server = ? ORDER BY id";
+  static constexpr sql_text sql = "SELECT name, long_names FROM volume WHERE server = ? ORDER BY id";
   volumes.clear();
   statement_use use(store_statement(network, sql));
   if (!use) return store_failed(network);
-  bind_int(use.statement, 1, server.id);
+  use.bind_int(1, server.id);
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     volumes.push_back({column_text(use.statement, 0), column_int(use.statement, 1) != 0});
   }
   if (row < 0) return store_failed(network);
@@ -150,9 +150,9 @@ admin_result admin_list_volumes(network_store& network, std::string_view server_
 admin_result admin_list_objects(network_store& network, std::string_view server_name,
                                 std::vector<object_view>& objects) {
   store_read_scope reads(network);
-  static const char* const tree_sql =
+  static constexpr sql_text tree_sql =
       "SELECT name, class, type, 0 FROM object WHERE server IS NULL ORDER BY id";
-  static const char* const server_sql =
+  static constexpr sql_text server_sql =
       "SELECT object.name, object.class, object.type, object_id.value FROM object_id "
       "JOIN object ON object.id = object_id.object WHERE object_id.server = ? ORDER BY object.id";
   objects.clear();
@@ -163,9 +163,9 @@ admin_result admin_list_objects(network_store& network, std::string_view server_
   }
   statement_use use(store_statement(network, server_name.empty() ? tree_sql : server_sql));
   if (!use) return store_failed(network);
-  if (!server_name.empty()) bind_int(use.statement, 1, server.id);
+  if (!server_name.empty()) use.bind_int(1, server.id);
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     object_view object;
     object.name = column_text(use.statement, 0);
     object.object_class = column_text(use.statement, 1);

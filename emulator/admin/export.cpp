@@ -1,8 +1,6 @@
 // The canonical, name-based listing of a tree. See export.h.
 #include "export.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -82,12 +80,12 @@ std::string child_key(const std::string& parent_key, std::string_view name) {
 }
 
 bool add_trustees(tree_export& out, int64_t entry, const std::string& path_key) {
-  static const char* const sql = "SELECT object, rights FROM trustee WHERE entry = ?";
+  static constexpr sql_text sql = "SELECT object, rights FROM trustee WHERE entry = ?";
   statement_use use(store_statement(out.store, sql));
   if (!use) return false;
-  bind_int(use.statement, 1, entry);
+  use.bind_int(1, entry);
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     const auto object = static_cast<uint32_t>(column_int(use.statement, 0));
     const auto rights = static_cast<uint16_t>(column_int(use.statement, 1));
     out.lines.push_back(path_key + fact_separator + "T " + export_rights_field(rights) + " " +
@@ -101,7 +99,7 @@ bool add_trustees(tree_export& out, int64_t entry, const std::string& path_key) 
 bool export_tree(tree_export& out, int64_t start, const std::string& start_key) {
   // The queue of a recursive query without ORDER BY is first in, first out,
   // so every entry comes after its parent.
-  static const char* const sql =
+  static constexpr sql_text sql =
       "WITH RECURSIVE tree(id, parent, long_name, attributes, owner, irm) AS ("
       "SELECT id, parent, long_name, attributes, owner, irm FROM entry WHERE id = ?1 "
       "UNION ALL SELECT entry.id, entry.parent, entry.long_name, entry.attributes, entry.owner, "
@@ -109,11 +107,11 @@ bool export_tree(tree_export& out, int64_t start, const std::string& start_key) 
       "SELECT id, parent, long_name, attributes, owner, irm FROM tree";
   statement_use use(store_statement(out.store, sql));
   if (!use) return false;
-  bind_int(use.statement, 1, start);
+  use.bind_int(1, start);
   // Path keys of the directories met so far, for their contents.
   std::unordered_map<int64_t, std::string> directory_keys;
   int row;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     const int64_t id = column_int(use.statement, 0);
     const int64_t parent = column_int(use.statement, 1);
     const auto attributes = static_cast<uint8_t>(column_int(use.statement, 3));
@@ -136,25 +134,6 @@ bool export_tree(tree_export& out, int64_t start, const std::string& start_key) 
   }
   return row == 0;
 }
-
-// Holds one read transaction over the export when none is open, so that
-// every statement reads the same state of the network (another program may
-// be changing it meanwhile).
-class read_transaction {
- public:
-  explicit read_transaction(network_store& store)
-      : store_(store),
-        opened_(sqlite3_get_autocommit(store.db) != 0 && store_exec(store, "BEGIN")) {}
-  read_transaction(const read_transaction&) = delete;
-  read_transaction& operator=(const read_transaction&) = delete;
-  ~read_transaction() {
-    if (opened_) store_exec(store_, "COMMIT");
-  }
-
- private:
-  network_store& store_;
-  bool opened_;
-};
 
 // Lines compare as their keys do; keys hold bytes, compared unsigned.
 bool key_less(const export_key& a, const export_key& b) {
@@ -188,7 +167,9 @@ std::string export_rights_field(uint16_t rights) {
 admin_result admin_export(network_store& network, std::string_view server_name,
                           std::string_view path, std::vector<export_key>& lines) {
   lines.clear();
-  const read_transaction reading(network);
+  // One read transaction over the export, so that every statement reads
+  // the same state of the network (another program may be changing it).
+  const store_read_scope reading(network);
   server_record server;
   admin_result result;
   if (!admin_find_server(network, server_name, server, result)) return result;

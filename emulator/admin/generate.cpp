@@ -1,8 +1,6 @@
 // Generated trees for benchmarks. See generate.h.
 #include "generate.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -322,37 +320,37 @@ class tree_builder {
       }
     }
 
-    static const char* const entry_sql =
+    static constexpr sql_text entry_sql =
         "INSERT INTO entry (volume, parent, dos_name, long_name, attributes, owner, irm, size, "
         "time, date, last_ordinal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     {
       statement_use use(store_statement(store_, entry_sql));
       if (!use) return fail();
-      bind_int(use.statement, 1, volume_.id);
-      bind_int(use.statement, 2, parent);
-      bind_text(use.statement, 3, dos_name);
-      bind_text(use.statement, 4, long_name);
-      bind_int(use.statement, 5, attributes);
-      bind_int(use.statement, 6, owner);
-      bind_int(use.statement, 7, irm);
-      bind_int(use.statement, 8, size);
-      bind_int(use.statement, 9, default_entry_time);
-      bind_int(use.statement, 10, default_entry_date);
-      bind_int(use.statement, 11, static_cast<int64_t>(trustees));
-      if (step(use.statement) != 0) return fail();
-      id = sqlite3_last_insert_rowid(store_.db);
+      use.bind_int(1, volume_.id);
+      use.bind_int(2, parent);
+      use.bind_text(3, dos_name);
+      use.bind_text(4, long_name);
+      use.bind_int(5, attributes);
+      use.bind_int(6, owner);
+      use.bind_int(7, irm);
+      use.bind_int(8, size);
+      use.bind_int(9, default_entry_time);
+      use.bind_int(10, default_entry_date);
+      use.bind_int(11, static_cast<int64_t>(trustees));
+      if (use.step() != 0) return fail();
+      id = store_.last_insert_id();
     }
-    static const char* const trustee_sql =
+    static constexpr sql_text trustee_sql =
         "INSERT INTO trustee (entry, ordinal, object, rights) VALUES (?, ?, ?, ?)";
     for (size_t i = 0; i < trustees; ++i) {
       const uint16_t rights = trustee_rights[random_.below(count_of(trustee_rights))];
       statement_use use(store_statement(store_, trustee_sql));
       if (!use) return fail();
-      bind_int(use.statement, 1, id);
-      bind_int(use.statement, 2, static_cast<int64_t>(i + 1));
-      bind_int(use.statement, 3, chosen[i]);
-      bind_int(use.statement, 4, rights);
-      if (step(use.statement) != 0) return fail();
+      use.bind_int(1, id);
+      use.bind_int(2, static_cast<int64_t>(i + 1));
+      use.bind_int(3, chosen[i]);
+      use.bind_int(4, rights);
+      if (use.step() != 0) return fail();
     }
     summary_.trustees += trustees;
     if (trustees > 0) ++summary_.entries_with_trustees;
