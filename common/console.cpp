@@ -4,6 +4,8 @@
 // output (plain mode).
 #include "console.h"
 
+#include <stdio_ext.h>
+
 #include <time.h>
 
 #include <cstdarg>
@@ -70,6 +72,18 @@ bool plain_output_lost = false;
 // clock that paces the drawing (null: the monotonic clock).
 std::string* drawing_sink = nullptr;
 long (*test_clock)() = nullptr;
+// Called before a write that may block (console_set_output_hook).
+void (*output_hook)() = nullptr;
+
+void before_blocking_write() {
+  if (output_hook != nullptr) output_hook();
+}
+
+// The terminal's bytes, after the output hook.
+void write_terminal(std::string_view bytes) {
+  before_blocking_write();
+  terminal_write(bytes);
+}
 
 // The latest deferred text (page_print_latest) not yet on the model, with
 // the attribute it is written in. Its capacity stays, so a text rewritten
@@ -158,7 +172,7 @@ void draw() {
   if (simulated_screen)
     drawing_sink->append(out);
   else
-    terminal_write(out);
+    write_terminal(out);
 }
 
 bool draw_due() {
@@ -176,6 +190,7 @@ void output_done() {
 // Flushes standard output; a failure ends its writing as write_stdout's.
 void flush_stdout() {
   if (plain_output_lost) return;
+  if (__fpending(stdout) > 0) before_blocking_write();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) plain_output_lost = true;
 }
 
@@ -183,6 +198,12 @@ void flush_stdout() {
 // nothing is written there (a closed console never stops the run).
 void write_stdout(const char* bytes, size_t length) {
   if (plain_output_lost) return;
+  // The bytes reach the system now when they do not fit in the buffer's
+  // room (or the stream writes through at once): the write may block.
+  // Otherwise they wait in the buffer, and this costs two look-ups.
+  if (output_hook != nullptr &&
+      (__fbufsize(stdout) - __fpending(stdout) <= length || __flbf(stdout) != 0))
+    before_blocking_write();
   if (std::fwrite(bytes, 1, length, stdout) != length || std::ferror(stdout))
     plain_output_lost = true;
 }
@@ -238,7 +259,7 @@ void end_screen_session() {
   if (simulated_screen) return;
   terminal_set_restore_sequence("");
   // Handed back, the terminal got these bytes at the suspend.
-  if (!terminal_handed_back()) terminal_write(screen_end_bytes);
+  if (!terminal_handed_back()) write_terminal(screen_end_bytes);
 }
 
 void start_screen_session() {
@@ -253,7 +274,7 @@ void start_screen_session() {
       exit_hook_registered = true;
       std::atexit(end_screen_at_exit);
     }
-    terminal_write(terminal_clear_bytes);
+    write_terminal(terminal_clear_bytes);
     terminal_take_redraw();  // the screen is drawn whole just below
   }
   render_forget(drawn);
@@ -532,7 +553,7 @@ void clear_screen() {
   fill_screen(cells[cursor_row][cursor_column].attribute);
   cursor_row = 0;
   cursor_column = 0;
-  if (plain_on_terminal()) terminal_write(terminal_clear_bytes);
+  if (plain_on_terminal()) write_terminal(terminal_clear_bytes);
   output_done();
 }
 
@@ -570,6 +591,7 @@ void plain_error_write(std::string_view text) {
   console_flush();
   static const bool terminal = stderr_is_terminal();
   const std::string shown = terminal ? cp437_to_terminal_text(text) : std::string(text);
+  before_blocking_write();
   std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
@@ -650,6 +672,10 @@ void console_simulate_screen(bool on) {
 
 void console_capture_drawing(std::string* sink) {
   drawing_sink = sink;
+}
+
+void console_set_output_hook(void (*hook)()) {
+  output_hook = hook;
 }
 
 void console_use_clock(long (*milliseconds)()) {

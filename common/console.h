@@ -113,6 +113,13 @@ void console_draw_if_due();
 // once when it wakes for this while it waits for a key.
 bool console_redraw_wanted();
 
+// Called before the console writes to the system where the write may
+// block (standard output's buffer is full or flushed, a draw on the
+// terminal, standard error): a reader of a pipe that does not read can
+// keep the program waiting there. The client lets go of its read view in
+// it, as before a key wait (session.cpp). Null: nothing is called.
+void console_set_output_hook(void (*hook)());
+
 // True while the renderer owns the terminal (screen mode active).
 bool console_on_screen();
 

@@ -73,10 +73,11 @@ void nw_shutdown_client();
 // Between calls the client keeps reading one view of the network for a few
 // milliseconds (other programs' changes are seen by the first call made
 // 10 ms after they were committed; changes through other connections of
-// the process at once). A program about to wait for its user calls this
-// first: the view is let go at once, so while it waits it keeps no other
-// program from folding its log into the network file. The next call takes
-// a new view.
+// the process at once). A program about to wait outside a client call (for
+// its user, or on output a reader may hold up) calls this first: the view
+// is let go at once, so while it waits it keeps no other program from
+// folding its log into the network file. The next call takes a new view.
+// session_init_client has the keyboard and the console call it.
 void nw_client_idle();
 
 struct nw_locale {

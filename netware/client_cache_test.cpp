@@ -14,6 +14,7 @@
 
 #include "client.h"
 #include "client_state.h"
+#include "console.h"
 #include "test_network.h"
 
 extern char** environ;
@@ -292,6 +293,35 @@ TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
   // The next call reads the network as it is now.
   ASSERT_EQ(find_first("SYS:DIR\\*.*", 0, record), 0);
   EXPECT_EQ(record.name, "A.TXT");
+}
+
+// Output that reaches a pipe may wait for its reader: the view is let go
+// before it, as before a key wait (session_init_client sets the hook).
+TEST_F(client_cache_test, OutputThatMayWaitForItsReaderLetsTheViewGo) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
+  start_client();
+  console_set_output_hook(nw_client_idle);
+  find_record record;
+  EXPECT_NE(find_first("SYS:DIR\\*.*", 0, record), 0);  // the view is held from here
+  make_file("SYS:DIR\\A.TXT");
+  const bool pinned_before = !whole_log_checkpointed(*network);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(ends[1], STDOUT_FILENO);
+  plain_write(std::string(8192, 'y'));  // more than a buffer holds: it reaches the pipe
+  const bool free_after = whole_log_checkpointed(*network);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(ends[1]);
+  ::close(ends[0]);
+  console_set_output_hook(nullptr);
+
+  EXPECT_TRUE(pinned_before);
+  EXPECT_TRUE(free_after);
 }
 
 TEST_F(client_cache_test, AnEntryWithMoreTrusteesThanAChunkKeepsIsScannedWhole) {

@@ -169,9 +169,11 @@ session_result session_init_client(nw_access access) {
     if (!problem.empty()) plain_write(display_text(problem) + "\n");
     return exit_now;
   }
-  // While the program waits for its user, the client holds no read view
-  // that would keep other programs' changes out of the network file.
+  // While the program waits for its user, or for a reader of its output,
+  // the client holds no read view that would keep other programs' changes
+  // out of the network file.
   keyboard_set_idle_hook(nw_client_idle);
+  console_set_output_hook(nw_client_idle);
   return go_on;
 }
 
