@@ -3,6 +3,7 @@
 // storage_check.cpp.
 #include "storage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,12 +90,50 @@ void remove_side_files(const std::string& path) {
 // in all and write a page changed many times once. Commits stay unsynced
 // between checkpoints (synchronous NORMAL): a killed program loses nothing,
 // an operating-system crash may lose the changes since the last checkpoint.
+// Every 1,024 pages the log's writing to the disk is started (not waited
+// for), so the checkpoint's wait for the log is short: the disk works while
+// the program goes on. bench/run shows what that gains (network_write_work_on).
 constexpr int checkpoint_pages = 10000;
+constexpr int writeback_pages = 1024;
+
+void start_log_writeback(network_store& store) {
+  const std::string log = store.path() + "-wal";
+  int& descriptor = store_internals::log_descriptor(store);
+  struct stat named;
+  struct stat opened;
+  if (descriptor >= 0 &&
+      (::stat(log.c_str(), &named) != 0 || ::fstat(descriptor, &opened) != 0 ||
+       named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
+    ::close(descriptor);  // the log was removed or made anew since
+    descriptor = -1;
+  }
+  if (descriptor < 0) descriptor = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a start: a failure here leaves the writing to the checkpoint.
+  if (descriptor >= 0) ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+// SQLite's hook after each commit, in place of its own checkpointing one.
+int after_commit_to_log(void* data, sqlite3* db, const char* name, int pages) {
+  auto& store = *static_cast<network_store*>(data);
+  int& started = store_internals::log_pages_started(store);
+  if (pages >= checkpoint_pages) {
+    // As SQLite's own hook does: a checkpoint that cannot run now (a
+    // reader in the way) is tried again at the next commit.
+    sqlite3_wal_checkpoint(db, name);
+    started = 0;
+    return SQLITE_OK;
+  }
+  if (pages < started) started = 0;  // the log restarted
+  if (network_write_work_on() && pages - started >= writeback_pages) {
+    start_log_writeback(store);
+    started = pages;
+  }
+  return SQLITE_OK;
+}
 
 bool set_connection_pragmas(network_store& store) {
   sqlite3* db = store_internals::db(store);
   return sqlite3_busy_timeout(db, busy_timeout_ms) == SQLITE_OK &&
-         sqlite3_wal_autocheckpoint(db, checkpoint_pages) == SQLITE_OK &&
          store_exec(store, "PRAGMA foreign_keys = ON") &&
          store_exec(store, "PRAGMA synchronous = NORMAL") &&
          store_exec(store, "PRAGMA cache_size = -16384");
@@ -181,6 +220,8 @@ network_store::~network_store() {
   store_internals::finalize_statements(*this);
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
+  if (log_descriptor_ >= 0) ::close(log_descriptor_);
+  log_descriptor_ = -1;
   if (!install_path_.empty()) {
     // A new network that was never installed: nothing of it may remain.
     std::remove(path_.c_str());
@@ -240,6 +281,7 @@ network_handle open_network(std::string_view path_view, std::string& error, stor
     return nullptr;
   }
   store_internals::watch_commits(*store);
+  sqlite3_wal_hook(store_internals::db(*store), after_commit_to_log, store.get());
   return store;
 }
 
@@ -284,6 +326,7 @@ network_handle create_network(std::string_view path_view, bool replace, std::str
     return nullptr;
   }
   store_internals::watch_commits(*store);
+  sqlite3_wal_hook(store_internals::db(*store), after_commit_to_log, store.get());
   return store;
 }
 

@@ -227,6 +227,11 @@ class network_store {
 
   uint64_t commit_count_ = 0;
   std::unordered_map<std::string, unsigned> dos_suffix_hints_;
+
+  // The log's early writeback (storage.cpp): the log as opened to start its
+  // writing to the disk, and its size in pages when that was last started.
+  int log_descriptor_ = -1;
+  int log_pages_started_ = 0;
 };
 
 // Opens the existing network at path for reading and changing (WAL, normal

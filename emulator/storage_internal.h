@@ -14,6 +14,8 @@ struct store_internals {
   static std::string& path(network_store& store) { return store.path_; }
   static std::string& install_path(network_store& store) { return store.install_path_; }
   static bool& replace_existing(network_store& store) { return store.replace_existing_; }
+  static int& log_descriptor(network_store& store) { return store.log_descriptor_; }
+  static int& log_pages_started(network_store& store) { return store.log_pages_started_; }
   static void set_read_only(network_store& store, std::string reason) {
     store.read_only_ = true;
     store.read_only_reason_ = std::move(reason);

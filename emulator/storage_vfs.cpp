@@ -4,147 +4,21 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-namespace {
+#include "storage_vfs_internal.h"
 
-// The size of a log frame's header (SQLite's WAL format).
-constexpr int frame_header_size = 24;
-// The log file's own header; its salts (bytes 16 to 23) are those of every
-// frame in it, and the shared index names them too.
-constexpr int log_header_size = 32;
-constexpr int log_salt_offset = 16;
-// The shared index's header (SQLite's wal-index format, first copy): set up
-// (byte 12), the last valid frame (bytes 16 to 19, native order), and the
-// salts of the log it describes (bytes 32 to 39).
-constexpr int index_init_offset = 12;
-constexpr int index_last_frame_offset = 16;
-constexpr int index_salt_offset = 32;
-constexpr int salt_size = 8;
-// The shared locks of the log (SQLite's WAL locking): the write lock, the
-// checkpoint lock, the recovery lock, and the readers' slots from 3 on
-// (slot 3 reads the database file only).
-constexpr int write_lock = 0;
-constexpr int checkpoint_lock = 1;
-constexpr int recovery_lock = 2;
-constexpr int first_log_reader_lock = 4;
+namespace {
 
 sqlite3_vfs* base_vfs = nullptr;
 sqlite3_vfs network_vfs;
 
-// A file of ours: the base layer's file follows it in the same memory. A
-// frame header written to the log waits in pending until the page behind
-// it comes, and both go to the base layer as one write.
-//
-// A database file and its log know each other, so that the log can be
-// checked against the name it was opened by and against the shared index
-// that every program using the network reads: a log that was removed or
-// replaced under the program is one whose changes would be lost (see
-// storage_vfs.h).
-struct network_file {
-  sqlite3_file file;  // first: SQLite sees this
-  sqlite3_file* base;
-  bool log;
-  int pending_size;
-  sqlite3_int64 pending_offset;
-  unsigned char pending[frame_header_size];
-  unsigned char* joined;  // header and page, for the joined write
-  int joined_capacity;
-  // A database file: its log while open, and the shared index's first
-  // region while mapped. A log: its database file, its name (SQLite keeps
-  // the text until the file is closed), and a descriptor of its own on the
-  // file the name led to when it was opened.
-  network_file* partner;
-  volatile unsigned char* index;
-  const char* log_name;
-  int log_descriptor;
-  // A database file: its log was found removed or replaced, and the salts
-  // last found the same in the index and in the log.
-  bool log_lost;
-  bool salts_checked;
-  unsigned char checked_salts[salt_size];
-};
-
 sqlite3_file* base_of(sqlite3_file* file) {
   return reinterpret_cast<network_file*>(file)->base;
-}
-
-// The log file is still reachable by a name: a removed log (or one a rename
-// put another file in the place of) has no link left, and a change written
-// to it would go when the program ends.
-bool log_still_linked(const network_file* log) {
-  if (log == nullptr || log->log_descriptor < 0) return true;
-  struct stat info {};
-  if (::fstat(log->log_descriptor, &info) != 0) return true;  // cannot tell
-  return info.st_nlink > 0;
-}
-
-// The log of database is the one the shared index describes: the index
-// names no frame, or the log's header carries the index's salts. Another
-// program that made a new log after this one was removed writes there, and
-// frames read or copied from this one would be the wrong pages.
-bool log_matches_index(network_file* database) {
-  network_file* log = database->partner;
-  volatile unsigned char* index = database->index;
-  if (log == nullptr || index == nullptr || index[index_init_offset] == 0) return true;
-  unsigned char last_frame[4];
-  unsigned char salts[salt_size];
-  for (int at = 0; at < 4; ++at) last_frame[at] = index[index_last_frame_offset + at];
-  for (int at = 0; at < salt_size; ++at) salts[at] = index[index_salt_offset + at];
-  uint32_t frames = 0;
-  std::memcpy(&frames, last_frame, sizeof frames);
-  if (frames == 0) return true;
-  // The salts change with every restart of the log, and a log's header
-  // changes only with them: once the two agreed, they agree while the
-  // index keeps those salts.
-  if (database->salts_checked && std::memcmp(salts, database->checked_salts, salt_size) == 0) {
-    return true;
-  }
-  unsigned char header[log_header_size];
-  if (log->base->pMethods->xRead(log->base, header, log_header_size, 0) != SQLITE_OK ||
-      std::memcmp(header + log_salt_offset, salts, salt_size) != 0) {
-    return false;
-  }
-  std::memcpy(database->checked_salts, salts, salt_size);
-  database->salts_checked = true;
-  return true;
-}
-
-// The file at the log's name is not this program's log but carries the
-// salts the index names: a copy of the log put in its place, which other
-// programs may have gone on writing to. This program's log must then not
-// be copied into the network: the frames the index names last are not in
-// it.
-bool named_log_carries_index_salts(network_file* database) {
-  network_file* log = database->partner;
-  volatile unsigned char* index = database->index;
-  if (log == nullptr || log->log_name == nullptr || index == nullptr) return false;
-  const int named = ::open(log->log_name, O_RDONLY | O_CLOEXEC);
-  if (named < 0) return false;
-  unsigned char header[log_header_size];
-  const bool read = ::pread(named, header, log_header_size, 0) == log_header_size;
-  ::close(named);
-  if (!read) return false;
-  for (int at = 0; at < salt_size; ++at) {
-    if (header[log_salt_offset + at] != index[index_salt_offset + at]) return false;
-  }
-  return true;
-}
-
-// The log may be copied into the network (a checkpoint, or the last
-// program's copy at its end): it is the one the index describes, and when
-// no name leads to it any more, no copy of it stands in its place for
-// others to have written to. A log merely removed is copied, so what this
-// program confirmed before the removal is kept.
-bool log_may_be_copied(network_file* database) {
-  if (!log_matches_index(database)) return false;
-  if (log_still_linked(database->partner)) return true;
-  return !named_log_carries_index_salts(database);
 }
 
 // A frame header whose database size is not zero ends a transaction.
@@ -183,17 +57,31 @@ int file_read(sqlite3_file* file, void* buffer, int size, sqlite3_int64 offset) 
   return base_of(file)->pMethods->xRead(base_of(file), buffer, size, offset);
 }
 
+// The frame that ends a transaction makes it durable: it must not go to a
+// log that is gone, where the change would be lost. False (and the log
+// marked lost) when it would.
+bool commit_may_go_to(network_file* log, const unsigned char* header) {
+  if (!is_commit_frame(header) || log_still_linked(log)) return true;
+  if (log->partner != nullptr) log->partner->log_lost = true;
+  return false;
+}
+
 int file_write(sqlite3_file* file, const void* data, int size, sqlite3_int64 offset) {
   auto* ours = reinterpret_cast<network_file*>(file);
   sqlite3_file* base = ours->base;
   if (!ours->log) return base->pMethods->xWrite(base, data, size, offset);
+  if (!network_write_work_on()) {
+    // Header and page as SQLite writes them, one call each.
+    if (size == frame_header_size &&
+        !commit_may_go_to(ours, static_cast<const unsigned char*>(data))) {
+      return SQLITE_IOERR_WRITE;
+    }
+    return base->pMethods->xWrite(base, data, size, offset);
+  }
   if (ours->pending_size > 0) {
     if (offset == ours->pending_offset + ours->pending_size) {
-      // The frame that ends a transaction makes it durable: it must not go
-      // to a log that is gone, where the change would be lost.
-      if (is_commit_frame(ours->pending) && !log_still_linked(ours)) {
+      if (!commit_may_go_to(ours, ours->pending)) {
         ours->pending_size = 0;
-        if (ours->partner != nullptr) ours->partner->log_lost = true;
         return SQLITE_IOERR_WRITE;
       }
       const int total = ours->pending_size + size;
@@ -277,30 +165,6 @@ int file_shm_map(sqlite3_file* file, int region, int size, int extend, void vola
     reinterpret_cast<network_file*>(file)->index = static_cast<volatile unsigned char*>(*memory);
   }
   return code;
-}
-
-// Whether the log may be used under the lock just taken. Readers of the
-// log's frames and writers need the log the index describes, and none of
-// them goes on once a change was refused for a lost log (the refused
-// change's frames may stand in this program's log where others' are
-// meant). A recovery rebuilds the index from this program's log, so it
-// needs the log still in place. A checkpoint copies frames into the file:
-// one that may not only waits for the next.
-int check_log_under_lock(network_file* database, int offset, int flags) {
-  const bool exclusive = (flags & SQLITE_SHM_EXCLUSIVE) != 0;
-  if (offset == checkpoint_lock && exclusive) {
-    return log_may_be_copied(database) ? SQLITE_OK : SQLITE_BUSY;
-  }
-  bool usable = true;
-  if (offset == recovery_lock && exclusive) {
-    usable = !database->log_lost && log_still_linked(database->partner);
-  } else if ((offset == write_lock && exclusive) ||
-             (offset >= first_log_reader_lock && !exclusive)) {
-    usable = !database->log_lost && log_matches_index(database);
-  }
-  if (usable) return SQLITE_OK;
-  database->log_lost = true;
-  return SQLITE_IOERR_LOCK;
 }
 
 int file_shm_lock(sqlite3_file* file, int offset, int count, int flags) {
@@ -468,6 +332,14 @@ int vfs_current_time_int64(sqlite3_vfs*, sqlite3_int64* now) {
 }
 
 }  // namespace
+
+bool network_write_work_on() {
+  static const bool on = [] {
+    const char* plain = std::getenv("NWSIM_STORE_PLAIN_WRITES");
+    return plain == nullptr || std::strcmp(plain, "1") != 0;
+  }();
+  return on;
+}
 
 const char* network_vfs_name() {
   static std::once_flag registered;

@@ -1,8 +1,9 @@
 // The file layer (an SQLite VFS) the network store opens its files
 // through: SQLite's own, except that each frame the log (the -wal file)
 // gets, a 24-byte header and the page behind it, is written in one call
-// instead of two. A change of a few pages makes half as many system calls;
-// what reaches the file, and when, is the same.
+// instead of two. A change of a few pages makes half as many writes; what
+// reaches the file, and when, is the same. Part of the store: used by one
+// thread at a time per connection, as SQLite's own layer is.
 //
 // It also refuses to let a program go on with a log (the -wal file) that
 // was removed or replaced while the program had the network open, which
@@ -23,6 +24,12 @@
 #pragma once
 
 struct sqlite3;
+
+// The store's write work: the frames joined here, and the log's early
+// writeback (storage.cpp). On, unless the environment variable
+// NWSIM_STORE_PLAIN_WRITES is 1, with which bench/run measures what it
+// gains; the log's checks stay on either way. Read once per process.
+bool network_write_work_on();
 
 // The layer's name for sqlite3_open_v2, registered on first use; null when
 // it cannot be had (SQLite's own layer is used then).
