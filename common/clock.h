@@ -22,6 +22,9 @@ int64_t monotonic_coarse_ns();
 // Tests: from set_test_clock on, monotonic_ns, monotonic_coarse_ns and
 // clock_ticks read a test clock that stands at start_ns and moves only by
 // advance_test_clock, until release_test_clock gives the real one back.
+// Start it where the real clock stands (monotonic_ns()) when code under
+// test has read the clock before: the clock must never go back. A wait
+// that blocks for a time span while the test clock stands may never end.
 void set_test_clock(int64_t start_ns);
 void advance_test_clock(int64_t ns);
 void release_test_clock();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clock.h"
 #include "codepage.h"
 #include "keyboard.h"
 #include "renderer.h"
@@ -68,10 +69,8 @@ bool exit_hook_registered = false;
 // Standard output failed (a closed pipe, a hung-up terminal, a full disk):
 // nothing more is written there, and the run goes on.
 bool plain_output_lost = false;
-// Tests: where a simulated screen's drawing goes (null: nowhere), and the
-// clock that paces the drawing (null: the monotonic clock).
+// Tests: where a simulated screen's drawing goes (null: nowhere).
 std::string* drawing_sink = nullptr;
-long (*test_clock)() = nullptr;
 // Called before a write that may block (console_set_output_hook).
 void (*output_hook)() = nullptr;
 
@@ -138,10 +137,7 @@ bool plain_on_terminal() {
 // The coarse monotonic clock is read through the vDSO, without a system
 // call, so the output path can afford to read it on every call.
 long now_ms() {
-  if (test_clock) return test_clock();
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long>(monotonic_coarse_ns() / 1'000'000);
 }
 
 void settle_deferred();
@@ -659,7 +655,6 @@ void console_reset() {
   model_changed = false;
   last_draw_ms = -draw_interval_ms;
   drawing_sink = nullptr;
-  test_clock = nullptr;
 }
 
 void console_capture(std::string* sink) {
@@ -678,6 +673,3 @@ void console_set_output_hook(void (*hook)()) {
   output_hook = hook;
 }
 
-void console_use_clock(long (*milliseconds)()) {
-  test_clock = milliseconds;
-}

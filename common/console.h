@@ -145,8 +145,6 @@ void console_capture(std::string* sink);
 void console_simulate_screen(bool on);
 
 // Tests: a simulated screen's drawing (the bytes the renderer would send to
-// the terminal) is appended to *sink; null draws nowhere again.
+// the terminal) is appended to *sink; null draws nowhere again; console_reset
+// puts it back. The drawing is paced by clock.h's clock (set_test_clock).
 void console_capture_drawing(std::string* sink);
-// Tests: the millisecond clock that paces the drawing; null puts the
-// monotonic clock back. console_reset puts back both of these.
-void console_use_clock(long (*milliseconds)());

@@ -6,20 +6,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "client.h"
 #include "client_state.h"
+#include "clock.h"
 #include "console.h"
 #include "test_network.h"
 
 extern char** environ;
 
 namespace {
+
+// The test clock (clock.h) for the life of the guard.
+struct test_clock_guard {
+  test_clock_guard() { set_test_clock(monotonic_ns()); }
+  ~test_clock_guard() { release_test_clock(); }
+  test_clock_guard(const test_clock_guard&) = delete;
+  test_clock_guard& operator=(const test_clock_guard&) = delete;
+};
+
 
 // Started again as another program (see run_other_program): grants a
 // trustee and sets an IRM in the network named by the variable, then ends.
@@ -259,6 +267,7 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
   make_file("SYS:DIR\\A.TXT");
   make_file("SYS:DIR\\B.TXT");
   network.reset();  // the other program is the only other user of the file
+  const test_clock_guard clock;
   start_client();
   find_record record;
   ASSERT_EQ(find_first("SYS:DIR\\*.*", 0, record), 0);
@@ -266,7 +275,10 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
   EXPECT_EQ(irm_and_owner("SYS:DIR", "B.TXT").first, 0x01FB);
 
   ASSERT_TRUE(run_other_program(path_));
-  std::this_thread::sleep_for(std::chrono::nanoseconds(snapshot_age_ns) * 4);
+  // Within the bound the view held is kept: the change is not seen yet.
+  advance_test_clock(snapshot_age_ns - 1);
+  EXPECT_TRUE(trustees("SYS:DIR\\B.TXT").empty());
+  advance_test_clock(1);
   EXPECT_EQ(trustees("SYS:DIR\\B.TXT").size(), 1u);
   EXPECT_EQ(irm_and_owner("SYS:DIR", "B.TXT").first, 0x0001);
   ASSERT_EQ(find_next(record), 0);
