@@ -30,7 +30,7 @@ nw_code check_dos_components(std::vector<std::string>& components) {
   for (auto& component : components) {
     if (component == "." || component == "..") return nw_access_denied;
     if (component.size() > max_dos_component) return nw_name_too_long;
-    if (component.find(':') != std::string::npos) return nw_no_more_entries;
+    if (component.find(':') != std::string::npos) return nw_invalid_path;
     component = to_upper_ascii(component);
   }
   return nw_success;
@@ -39,18 +39,18 @@ nw_code check_dos_components(std::vector<std::string>& components) {
 }  // namespace
 
 nw_code split_client_path(std::string_view path, split_path& out) {
-  if (path.size() > max_path_length) return nw_name_too_long;
+  if (path.size() > nw_path_limit) return nw_name_too_long;
   const size_t colon = path.find(':');
-  if (colon == std::string_view::npos || colon == 0) return nw_no_more_entries;
+  if (colon == std::string_view::npos || colon == 0) return nw_invalid_path;
   if (colon > max_volume_name) return nw_no_such_volume;
   out.volume = to_upper_ascii(path.substr(0, colon));
-  if (!split_components(path.substr(colon + 1), out.components)) return nw_no_more_entries;
+  if (!split_components(path.substr(colon + 1), out.components)) return nw_invalid_path;
   return check_dos_components(out.components);
 }
 
 nw_code split_client_components(std::string_view path, std::vector<std::string>& components) {
-  if (path.size() > max_path_length) return nw_name_too_long;
-  if (!split_components(path, components)) return nw_no_more_entries;
+  if (path.size() > nw_path_limit) return nw_name_too_long;
+  if (!split_components(path, components)) return nw_invalid_path;
   return check_dos_components(components);
 }
 
@@ -84,7 +84,7 @@ bool valid_long_name(std::string_view name, std::string& why) {
 }
 
 bool split_admin_path(std::string_view path, split_path& out, std::string& error) {
-  if (path.size() > max_path_length) {
+  if (path.size() > nw_path_limit) {
     error = "path longer than 255 characters";
     return false;
   }
@@ -116,11 +116,11 @@ nw_code walk_dos_components(network_store& store, int64_t start,
                             const std::vector<std::string>& components, entry_record& entry) {
   if (read_entry(store, start, entry) != 1) return nw_store_failure;
   for (const auto& component : components) {
-    if (!entry.directory()) return nw_no_more_entries;
+    if (!entry.directory()) return nw_invalid_path;
     entry_record child;
     const int found = find_child_by_dos_name(store, entry.id, component, child);
     if (found < 0) return nw_store_failure;
-    if (found == 0) return nw_no_more_entries;
+    if (found == 0) return nw_invalid_path;
     entry = std::move(child);
   }
   return nw_success;

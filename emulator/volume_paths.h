@@ -10,8 +10,8 @@
 
 #include "codes.h"
 #include "model.h"
+#include "path_limits.h"
 
-constexpr size_t max_path_length = 255;
 constexpr size_t max_volume_name = 15;
 constexpr size_t max_dos_component = 12;
 constexpr size_t max_long_component = 255;
@@ -23,7 +23,7 @@ struct split_path {
 
 // A client path of DOS names ('\' or '/', a backslash after the colon and
 // one at the end are optional); components come out upper-cased.
-// nw_no_more_entries (0x899C, invalid path) without a volume or for an empty
+// nw_invalid_path (0x899C, invalid path) without a volume or for an empty
 // component in the middle; nw_access_denied for "." or ".."; nw_name_too_long
 // for a path over 255 bytes or a component over 12.
 nw_code split_client_path(std::string_view path, split_path& out);
@@ -39,7 +39,7 @@ bool split_admin_path(std::string_view path, split_path& out, std::string& error
 bool valid_long_name(std::string_view name, std::string& why);
 
 // The entry that DOS components name below the entry start. 0 and the entry;
-// nw_no_more_entries (0x899C) when a component does not exist or a file
+// nw_invalid_path (0x899C) when a component does not exist or a file
 // stands where a directory must; nw_store_failure when the store failed.
 nw_code walk_dos_components(network_store& store, int64_t start,
                             const std::vector<std::string>& components, entry_record& entry);

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "codes.h"
+#include "path_limits.h"
 
 // An object ID as the server delivers it (four bytes, never swapped). The
 // supervisor is 00 00 00 01 and [Public] 01 00 00 FF on every server.
@@ -34,9 +35,7 @@ using nw_object_id = std::array<uint8_t, 4>;
 // bytes (type 1, a user, arrives as bytes 00 01 and reads 0x0100).
 using nw_object_type = uint16_t;
 
-// The longest path any operation takes, in bytes (a search path with its
-// pattern included); longer paths give 0x8984.
-constexpr std::size_t nw_path_limit = 255;
+// nw_path_limit (path_limits.h) is the longest path any operation takes.
 
 using nw_connection = uint16_t;
 using nw_directory_handle = uint8_t;

@@ -85,7 +85,7 @@ nw_code NWAllocTemporaryDirectoryHandle(nw_connection connection, nw_directory_h
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, base, path, found); code != 0) return code;
-  if (!found->directory) return nw_no_more_entries;
+  if (!found->directory) return nw_invalid_path;
   auto& handles = client_state().handles;
   for (size_t i = 1; i < handles.size(); ++i) {
     directory_handle_slot& slot = handles[i];
@@ -381,7 +381,7 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
   if (const nw_code code = split_client_path(full_path, split); code != 0) return code;
   if (split.components.empty()) return nw_name_exists;  // the root always exists
   const std::string name = split.components.back();
-  if (!is_valid_dos_name(name)) return nw_no_more_entries;
+  if (!is_valid_dos_name(name)) return nw_invalid_path;
   split.components.pop_back();
   network_store& store = *client_store();
   volume_record volume;
@@ -390,7 +390,7 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
       code != 0) {
     return code;
   }
-  if (!parent.directory()) return nw_no_more_entries;
+  if (!parent.directory()) return nw_invalid_path;
   const nw_code code = in_client_transaction([&]() -> nw_code {
     entry_record existing;
     int found = find_child_by_dos_name(store, parent.id, name, existing);

@@ -95,5 +95,5 @@ int open_for_reading(std::string_view path) {
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, 0, path, found); code != 0) return code;
-  return found->directory ? nw_no_more_entries : 0;
+  return found->directory ? nw_invalid_path : 0;
 }

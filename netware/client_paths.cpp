@@ -12,9 +12,9 @@ bool is_separator(char c) {
 // the same order, and appends its normalized form (VOLUME:DIR\NAME, upper
 // case, '\' between components) to key. No allocation once key has grown.
 nw_code append_path_key(std::string_view path, std::string& key) {
-  if (path.size() > max_path_length) return nw_name_too_long;
+  if (path.size() > nw_path_limit) return nw_name_too_long;
   const size_t colon = path.find(':');
-  if (colon == std::string_view::npos || colon == 0) return nw_no_more_entries;
+  if (colon == std::string_view::npos || colon == 0) return nw_invalid_path;
   if (colon > max_volume_name) return nw_no_such_volume;
   std::string_view rest = path.substr(colon + 1);
   if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
@@ -28,7 +28,7 @@ nw_code append_path_key(std::string_view path, std::string& key) {
     for (size_t i = 0; i <= rest.size(); ++i) {
       if (i < rest.size() && !is_separator(rest[i])) continue;
       const size_t length = i - start;
-      if (length == 0) return nw_no_more_entries;
+      if (length == 0) return nw_invalid_path;
       if (component_code == nw_success) {
         if ((length == 1 && rest[start] == '.') ||
             (length == 2 && rest[start] == '.' && rest[start + 1] == '.')) {
@@ -37,7 +37,7 @@ nw_code append_path_key(std::string_view path, std::string& key) {
           component_code = nw_name_too_long;
         } else if (inner_colon != std::string_view::npos && inner_colon >= start &&
                    inner_colon < i) {
-          component_code = nw_no_more_entries;
+          component_code = nw_invalid_path;
         }
       }
       start = i + 1;
@@ -135,7 +135,7 @@ nw_code resolve_key(network_store& store, int64_t server, std::string_view key,
   const std::string_view name = key.substr(first ? colon + 1 : separator + 1);
   const located_entry* parent = nullptr;
   if (const nw_code code = resolve_key(store, server, parent_key, parent); code != 0) return code;
-  if (!parent->directory) return nw_no_more_entries;
+  if (!parent->directory) return nw_invalid_path;
   // Copied out: the insert below may reuse the parent's place.
   const volume_record volume{parent->volume, server, {}, parent->long_names, 0};
   const int64_t directory = parent->entry;
@@ -148,7 +148,7 @@ nw_code resolve_key(network_store& store, int64_t server, std::string_view key,
   entry_record child;
   const int exists = find_child_by_dos_name(store, directory, name, child);
   if (exists < 0) return nw_store_failure;
-  if (exists == 0) return nw_no_more_entries;
+  if (exists == 0) return nw_invalid_path;
   found = cache.paths.insert(key, located_from(volume, child));
   return nw_success;
 }

@@ -1,7 +1,10 @@
 // Completion codes of the NetWare client operations. 0 is success. NetWare's
 // own codes are kept where the programs test them; NDS operations return
 // negative NDS codes; the codes of the emulation's own failures are named
-// here once.
+// here once. One code can have two names where NetWare gives it two
+// meanings (0x899C: no more trustees in a scan, an invalid path elsewhere).
+// Below both faces: the programs, the client face and the emulator include
+// it. Constants only.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +22,8 @@ constexpr nw_code nw_no_primary_connection = 0x8831;
 constexpr nw_code nw_entry_in_use = 0x898E;  // file or directory busy
 constexpr nw_code nw_no_such_volume = 0x8998;
 constexpr nw_code nw_bad_directory_handle = 0x899B;
-constexpr nw_code nw_no_more_entries = 0x899C;     // no more trustees; invalid path
+constexpr nw_code nw_no_more_entries = 0x899C;     // a scan found no more trustees
+constexpr nw_code nw_invalid_path = 0x899C;        // the same code for a path: invalid, or missing
 constexpr nw_code nw_invalid_name_space = 0x89BF;  // LONG name space not loaded
 constexpr nw_code nw_no_such_object = 0x89FC;
 constexpr nw_code nw_trustee_not_found = 0x89FE;

@@ -9,6 +9,19 @@
 #include "model.h"
 #include "volume_paths.h"
 
+// The attributes an entry can be given and their letters, in the order
+// H S R A in which option texts and exports write them.
+struct lettered_attribute {
+  char letter;
+  uint8_t bit;
+};
+inline constexpr lettered_attribute attribute_letters[] = {
+    {'H', attribute_hidden},
+    {'S', attribute_system},
+    {'R', attribute_read_only},
+    {'A', attribute_archive},
+};
+
 // Runs body (returning admin_result) as one transaction (a savepoint inside
 // the caller's): a failure undoes everything body did.
 template <typename Body>

@@ -1,27 +1,10 @@
 // Option texts of the admin API: attribute and rights letters, ID texts.
 #include <cstdio>
 
-#include "admin.h"
+#include "admin_internal.h"
+#include "rights_letters.h"
 
 namespace {
-
-struct letter_bit {
-  char letter;
-  uint16_t bit;
-};
-
-// In the order rights are always written.
-constexpr letter_bit rights_table[] = {
-    {'S', 0x0100}, {'R', 0x0001}, {'W', 0x0002}, {'C', 0x0008},
-    {'E', 0x0010}, {'M', 0x0080}, {'F', 0x0040}, {'A', 0x0020},
-};
-
-constexpr letter_bit attribute_table[] = {
-    {'H', attribute_hidden},
-    {'S', attribute_system},
-    {'R', attribute_read_only},
-    {'A', attribute_archive},
-};
 
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
@@ -35,7 +18,7 @@ bool parse_attribute_letters(std::string_view text, uint8_t& attributes) {
   for (char c : text) {
     if (c == ',') continue;
     bool known = false;
-    for (const auto& entry : attribute_table) {
+    for (const auto& entry : attribute_letters) {
       if (upper(c) == entry.letter) {
         bits |= static_cast<uint8_t>(entry.bit);
         known = true;
@@ -58,7 +41,7 @@ bool parse_rights_letters(std::string_view text, uint16_t& rights) {
   uint16_t bits = 0;
   for (char c : text) {
     bool known = false;
-    for (const auto& entry : rights_table) {
+    for (const auto& entry : lettered_rights) {
       if (upper(c) == entry.letter) {
         bits |= entry.bit;
         known = true;
@@ -72,7 +55,7 @@ bool parse_rights_letters(std::string_view text, uint16_t& rights) {
 
 std::string rights_letters(uint16_t rights) {
   std::string out;
-  for (const auto& entry : rights_table) {
+  for (const auto& entry : lettered_rights) {
     if ((rights & entry.bit) != 0) out += entry.letter;
   }
   return out.empty() ? "-" : out;

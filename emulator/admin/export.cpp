@@ -6,27 +6,13 @@
 #include <unordered_map>
 
 #include "admin_internal.h"
+#include "rights_letters.h"
 
 namespace {
 
 constexpr char component_separator = '\x01';
 constexpr char fact_separator = '\x00';
 
-struct letter_bit {
-  char letter;
-  uint16_t bit;
-};
-
-constexpr letter_bit rights_order[] = {
-    {'S', 0x0100}, {'R', 0x0001}, {'W', 0x0002}, {'C', 0x0008},
-    {'E', 0x0010}, {'M', 0x0080}, {'F', 0x0040}, {'A', 0x0020},
-};
-constexpr letter_bit attribute_order[] = {
-    {'H', attribute_hidden},
-    {'S', attribute_system},
-    {'R', attribute_read_only},
-    {'A', attribute_archive},
-};
 
 std::string hex4(unsigned value) {
   char text[8];
@@ -144,7 +130,7 @@ bool key_less(const export_key& a, const export_key& b) {
 
 std::string export_attributes_field(uint8_t attributes) {
   std::string text;
-  for (const letter_bit& entry : attribute_order) {
+  for (const lettered_attribute& entry : attribute_letters) {
     text += (attributes & entry.bit) ? entry.letter : '-';
   }
   return text;
@@ -152,13 +138,13 @@ std::string export_attributes_field(uint8_t attributes) {
 
 std::string export_rights_letters(uint16_t rights) {
   std::string text;
-  for (const letter_bit& entry : rights_order) text += (rights & entry.bit) ? entry.letter : '-';
+  for (const lettered_right& entry : lettered_rights) text += (rights & entry.bit) ? entry.letter : '-';
   return text;
 }
 
 std::string export_rights_field(uint16_t rights) {
   uint16_t named = 0;
-  for (const letter_bit& entry : rights_order) named |= entry.bit;
+  for (const lettered_right& entry : lettered_rights) named |= entry.bit;
   std::string text = export_rights_letters(rights);
   if ((rights & ~named) != 0) text += "+" + hex4(rights & ~named);
   return text;
