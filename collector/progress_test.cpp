@@ -47,14 +47,14 @@ class progress_line : public ::testing::Test {
 };
 
 TEST_F(progress_line, IsWrittenAtMostOnceASecondAndWithTheLastCountsAtTheEnd) {
-  item(0, 1, 0);           // the first item: written at once
-  item(400 * ms, 1, 5);    // 0.4 s after it: not
-  item(599 * ms, 2, 9);    // 0.999 s: not yet
-  item(1 * ms, 2, 10);     // a second after the first line: written
-  item(999 * ms, 3, 12);   // not
-  item(2'500 * ms, 3, 20); // long after: written
-  item(10 * ms, 4, 21);    // not
-  finish_progress(run_);   // the last counts, which no line showed
+  item(0, 1, 0);            // the first item: written at once
+  item(400 * ms, 1, 5);     // 0.4 s after it: not
+  item(599 * ms, 2, 9);     // 0.999 s: not yet
+  item(1 * ms, 2, 10);      // a second after the first line: written
+  item(999 * ms, 3, 12);    // not
+  item(2'500 * ms, 3, 20);  // long after: written
+  item(10 * ms, 4, 21);     // not
+  finish_progress(run_);    // the last counts, which no line showed
   EXPECT_EQ(written_, line(1, 0) + line(2, 10) + line(3, 20) + line(4, 21));
 
   // Nothing more when the last line written already shows them.

@@ -5,7 +5,6 @@
 #include "console.h"
 
 #include <stdio_ext.h>
-
 #include <time.h>
 
 #include <cstdarg>
@@ -672,4 +671,3 @@ void console_capture_drawing(std::string* sink) {
 void console_set_output_hook(void (*hook)()) {
   output_hook = hook;
 }
-

@@ -192,8 +192,7 @@ bool take_byte_key(uint16_t& key, uint16_t end_key) {
 void decode_terminal_tail() {
   std::string& tail = state.terminal_tail;
   if (tail.empty()) return;
-  const bool quiet =
-      state.input_ended || monotonic_ns() - state.tail_time_ns >= escape_quiet_ns;
+  const bool quiet = state.input_ended || monotonic_ns() - state.tail_time_ns >= escape_quiet_ns;
   std::vector<uint16_t> keys;
   const size_t used = decode_terminal_keys(tail, quiet, keys);
   tail.erase(0, used);

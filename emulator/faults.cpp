@@ -10,28 +10,8 @@ char fold(char c) {
 }
 
 bool load(network_store& store, fault_cache& cache) {
-  static constexpr sql_text sql =
-      "SELECT id, ifnull(server, 0), operation, ifnull(path_glob, ''), object_id, code, "
-      "times IS NULL FROM fault ORDER BY id";
   cache.faults.clear();
-  cache.loaded = false;
-  statement_use use(store_statement(store, sql));
-  if (!use) return false;
-  int row;
-  while ((row = use.step()) == 1) {
-    fault_record fault;
-    fault.id = column_int(use.statement, 0);
-    fault.server = column_int(use.statement, 1);
-    fault.operation = column_text(use.statement, 2);
-    fault.path_glob = column_text(use.statement, 3);
-    if (!column_is_null(use.statement, 4)) {
-      fault.object_id = static_cast<uint32_t>(column_int(use.statement, 4));
-    }
-    fault.code = static_cast<nw_code>(column_int(use.statement, 5));
-    fault.always = column_int(use.statement, 6) != 0;
-    cache.faults.push_back(std::move(fault));
-  }
-  cache.loaded = row == 0;
+  cache.loaded = read_faults(store, cache.faults);
   return cache.loaded;
 }
 
@@ -69,6 +49,33 @@ bool use_up(network_store& store, int64_t id) {
 
 }  // namespace
 
+bool read_faults(network_store& store, std::vector<fault_record>& faults) {
+  static constexpr sql_text sql =
+      "SELECT fault.id, ifnull(fault.server, 0), ifnull(server.name, ''), fault.operation, "
+      "ifnull(fault.path_glob, ''), fault.object_id, fault.code, fault.times "
+      "FROM fault LEFT JOIN server ON fault.server = server.id ORDER BY fault.id";
+  statement_use use(store_statement(store, sql));
+  if (!use) return false;
+  int row;
+  while ((row = use.step()) == 1) {
+    fault_record fault;
+    fault.id = column_int(use.statement, 0);
+    fault.server = column_int(use.statement, 1);
+    fault.server_name = column_text(use.statement, 2);
+    fault.operation = column_text(use.statement, 3);
+    fault.path_glob = column_text(use.statement, 4);
+    if (!column_is_null(use.statement, 5)) {
+      fault.object_id = static_cast<uint32_t>(column_int(use.statement, 5));
+    }
+    fault.code = static_cast<nw_code>(column_int(use.statement, 6));
+    if (!column_is_null(use.statement, 7)) {
+      fault.times = static_cast<uint32_t>(column_int(use.statement, 7));
+    }
+    faults.push_back(std::move(fault));
+  }
+  return row == 0;
+}
+
 bool glob_match(std::string_view glob, std::string_view text) {
   size_t g = 0;
   size_t t = 0;
@@ -104,7 +111,7 @@ nw_code fire_fault(network_store& store, fault_cache& cache, const fault_call& c
   for (size_t i = 0; i < cache.faults.size(); ++i) {
     const fault_record& fault = cache.faults[i];
     if (!applies(fault, call, path)) continue;
-    if (fault.always) return fault.code;
+    if (!fault.times) return fault.code;
     const nw_code code = fault.code;
     const bool used = use_up(store, fault.id);
     // Our own change does not move data_version: read the table again.

@@ -17,13 +17,18 @@
 
 struct fault_record {
   int64_t id = 0;
-  int64_t server = 0;  // 0: the client's
+  int64_t server = 0;       // 0: the client's
+  std::string server_name;  // empty for the client's
   std::string operation;
   std::string path_glob;  // normalized; empty: any path
   std::optional<uint32_t> object_id;
   nw_code code = 0;
-  bool always = true;
+  std::optional<uint32_t> times;  // unset: always
 };
+
+// Every fault of the table in the order they were added. False when the
+// store failed (faults then holds what was read before).
+bool read_faults(network_store& store, std::vector<fault_record>& faults);
 
 struct fault_cache {
   bool loaded = false;

@@ -173,8 +173,8 @@ int find_bindery_object(network_store& store, int64_t server, std::string_view n
 
 int find_object_by_id(network_store& store, int64_t server, uint32_t value, object_record& object) {
   static constexpr sql_text sql = "SELECT " OBJECT_COLUMNS
-                                 " FROM object WHERE id = "
-                                 "(SELECT object FROM object_id WHERE server = ? AND value = ?)";
+                                  " FROM object WHERE id = "
+                                  "(SELECT object FROM object_id WHERE server = ? AND value = ?)";
   statement_use use(store_statement(store, sql));
   if (!use) return -1;
   use.bind_int(1, server);

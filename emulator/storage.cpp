@@ -101,9 +101,8 @@ void start_log_writeback(network_store& store) {
   int& descriptor = store_internals::log_descriptor(store);
   struct stat named;
   struct stat opened;
-  if (descriptor >= 0 &&
-      (::stat(log.c_str(), &named) != 0 || ::fstat(descriptor, &opened) != 0 ||
-       named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
+  if (descriptor >= 0 && (::stat(log.c_str(), &named) != 0 || ::fstat(descriptor, &opened) != 0 ||
+                          named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
     ::close(descriptor);  // the log was removed or made anew since
     descriptor = -1;
   }
@@ -176,8 +175,8 @@ attempt open_connection(const open_plan& plan, network_handle& store, std::strin
     return attempt::failed;
   }
   sqlite3_stmt* check = nullptr;
-  const int code = sqlite3_prepare_v2(db, "SELECT client_loaded FROM workstation WHERE id = 1",
-                                      -1, &check, nullptr);
+  const int code = sqlite3_prepare_v2(db, "SELECT client_loaded FROM workstation WHERE id = 1", -1,
+                                      &check, nullptr);
   int row = SQLITE_ERROR;
   if (code == SQLITE_OK) row = sqlite3_step(check);
   sqlite3_finalize(check);

@@ -89,7 +89,6 @@ store_open_error check_header(const std::string& path, std::string& error) {
   return store_open_error::none;
 }
 
-
 // What open_network checks before anything uses the file (see storage.h).
 // Counting a table's rows visits every page of its b-tree, interior and
 // leaf, and SQLite checks each page's header, cell pointers and, with
@@ -127,8 +126,8 @@ bool structure_check(network_store& store, std::string& problem) {
   }
   // A read transaction: ending it cannot lose anything, and a connection
   // that cannot even end it is not used.
-  const bool ended = store_exec(store, sound ? "COMMIT" : "ROLLBACK") ||
-                     store_exec(store, "ROLLBACK");
+  const bool ended =
+      store_exec(store, sound ? "COMMIT" : "ROLLBACK") || store_exec(store, "ROLLBACK");
   // The extra checks slow every page load; the reads that follow have
   // found any damage they could find.
   if (sound && (!ended || !store_exec(store, "PRAGMA cell_size_check = OFF"))) {
@@ -137,4 +136,3 @@ bool structure_check(network_store& store, std::string& problem) {
   }
   return sound;
 }
-

@@ -425,7 +425,7 @@ TEST_F(held_view, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
   ADMIN_OK(admin_add_server(*writer_, "KEPT", false));
   EXPECT_FALSE(admin_add_server(*writer_, "KEPT", false).ok());  // undone alone
   EXPECT_FALSE(admin_begin(*writer_).ok());                      // one at a time
-  EXPECT_EQ(servers_read_by(*reader_), 0u);                       // not yet committed
+  EXPECT_EQ(servers_read_by(*reader_), 0u);                      // not yet committed
   ADMIN_OK(admin_commit(*writer_));
   EXPECT_EQ(servers_read_by(*reader_), 1u);
   EXPECT_FALSE(admin_commit(*writer_).ok());  // none open

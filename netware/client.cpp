@@ -167,7 +167,7 @@ nw_code nw_init_client(nw_access access) {
   }
   client_state().store = std::move(store);
   client_reads reads;
-  if (const nw_code code = client_fault({"client-init"}); code != 0) {
+  if (const nw_code code = check_fault("client-init"); code != 0) {
     nw_shutdown_client();
     client_state().problem = "Network file " + path + ": a fault on client-init gives " +
                              code_text(code) + " (nwsim fault clear client removes it).";
@@ -196,7 +196,7 @@ std::string nw_client_problem() {
 nw_code nw_get_locale(nw_locale& locale) {
   client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
-  if (const nw_code code = client_fault({"locale"}); code != 0) return code;
+  if (const nw_code code = check_fault("locale"); code != 0) return code;
   int64_t country = 0;
   int64_t code_page = 0;
   if (!read_workstation_int("SELECT country_code FROM workstation WHERE id = 1", country) ||
@@ -211,7 +211,7 @@ nw_code nw_get_locale(nw_locale& locale) {
 nw_code NWInitUnicodeTables(int country_code, int code_page) {
   client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
-  if (const nw_code code = client_fault({"NWInitUnicodeTables"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWInitUnicodeTables"); code != 0) return code;
   int64_t present = 0;
   int64_t country = 0;
   int64_t page = 0;
@@ -233,7 +233,7 @@ void NWFreeUnicodeTables() {}
 nw_context NWDSCreateContext() {
   client_reads reads;
   if (client_store() == nullptr) return nds_context_creation;
-  if (const nw_code code = client_fault({"NWDSCreateContext"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWDSCreateContext"); code != 0) return code;
   network_store& store = *client_store();
   statement_use use(store_statement(store, "SELECT context FROM workstation WHERE id = 1"));
   if (!use || use.step() != 1) return nds_context_creation;
@@ -254,7 +254,7 @@ nw_code NWDSFreeContext(nw_context context) {
 nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (const nw_code code = client_fault({"NWDSGetContext"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWDSGetContext"); code != 0) return code;
   if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
   value = client_state().name_context;
   return nw_success;
@@ -263,7 +263,7 @@ nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
 nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (const nw_code code = client_fault({"NWDSSetContext"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWDSSetContext"); code != 0) return code;
   if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
   std::string canonical;
   if (const nw_code code = nds_canonicalize_context(value, canonical); code != 0) return code;
@@ -275,9 +275,7 @@ nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
 nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::string& canonical) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"NWDSCanonicalizeName"}); code != 0) return code;
-  }
+  if (const nw_code code = check_fault("NWDSCanonicalizeName"); code != 0) return code;
   return canonical_name(name, canonical);
 }
 
@@ -308,7 +306,7 @@ nw_code nw_connection_by_name(std::string_view server_name, nw_connection& conne
   server_record server;
   const int found = find_server(*store, server_name, server);
   if (found < 0) return nw_store_failure;
-  if (const nw_code code = client_fault({"connection-by-name", found == 1 ? server.id : 0});
+  if (const nw_code code = check_fault("connection-by-name", found == 1 ? server.id : 0);
       code != 0) {
     return code;
   }
@@ -322,8 +320,7 @@ nw_code nw_get_primary_connection(nw_connection& connection) {
   if (client_store() == nullptr) return nw_client_not_loaded;
   const server_record* server = nullptr;
   const nw_code located = primary_server(server);
-  if (const nw_code code = client_fault({"get-primary", located == 0 ? server->id : 0});
-      code != 0) {
+  if (const nw_code code = check_fault("get-primary", located == 0 ? server->id : 0); code != 0) {
     return code;
   }
   if (located != 0) return located;
@@ -338,8 +335,7 @@ nw_code nw_set_primary_connection(nw_connection connection) {
   if (store == nullptr) return nw_client_not_loaded;
   const server_record* server = nullptr;
   const nw_code attached = connection_server(connection, server);
-  if (const nw_code code = client_fault({"set-primary", attached == 0 ? server->id : 0});
-      code != 0) {
+  if (const nw_code code = check_fault("set-primary", attached == 0 ? server->id : 0); code != 0) {
     return code;
   }
   if (attached != 0) return attached;

@@ -28,7 +28,6 @@ struct test_clock_guard {
   test_clock_guard& operator=(const test_clock_guard&) = delete;
 };
 
-
 // Started again as another program (see run_other_program): grants a
 // trustee and sets an IRM in the network named by the variable, then ends.
 [[maybe_unused]] const bool other_program_ran = [] {
@@ -289,8 +288,7 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
 // the file (a reader's older view keeps the frames after it in the log).
 bool whole_log_checkpointed(network_store& store) {
   statement_use use(store_statement(store, "PRAGMA wal_checkpoint(PASSIVE)"));
-  return use && use.step() == 1 &&
-         column_int(use.statement, 1) == column_int(use.statement, 2);
+  return use && use.step() == 1 && column_int(use.statement, 1) == column_int(use.statement, 2);
 }
 
 TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {

@@ -76,12 +76,10 @@ nw_code NWAllocTemporaryDirectoryHandle(nw_connection connection, nw_directory_h
   client_reads reads;
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"NWAllocTemporaryDirectoryHandle", server->id, full_path_of(base, path)});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault("NWAllocTemporaryDirectoryHandle", server->id,
+                                            [&] { return full_path_of(base, path); });
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, base, path, found); code != 0) return code;
@@ -106,13 +104,11 @@ nw_code NWDeallocateDirectoryHandle(nw_connection connection, nw_directory_handl
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const directory_handle_slot* slot = handle_slot(*server, handle);
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"NWDeallocateDirectoryHandle", server->id,
-                          slot != nullptr ? std::string_view(slot->path) : std::string_view()});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code =
+          check_path_fault("NWDeallocateDirectoryHandle", server->id,
+                           [&] { return slot != nullptr ? slot->path : std::string(); });
+      code != 0) {
+    return code;
   }
   if (slot == nullptr) return nw_bad_directory_handle;
   directory_handle_slot& freed = client_state().handles[handle];
@@ -133,12 +129,10 @@ nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
   count = 0;
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"NWScanForTrustees", server->id, full_path_of(handle, path)});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault("NWScanForTrustees", server->id,
+                                            [&] { return full_path_of(handle, path); });
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, handle, path, found); code != 0) return code;
@@ -187,12 +181,10 @@ static nw_code trustee_target(const char* operation, nw_connection connection,
                               nw_directory_handle handle, std::string_view path, uint32_t value,
                               const server_record*& server, int64_t& entry) {
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({operation, server->id, full_path_of(handle, path), value});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault(
+          operation, server->id, [&] { return full_path_of(handle, path); }, value);
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, handle, path, found); code != 0) return code;
@@ -253,12 +245,11 @@ nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const directory_handle_slot* slot = handle_slot(*server, handle);
-  if (faults_armed()) {
-    const std::string fault_path = slot == nullptr ? std::string() : full_path_of(handle, pattern);
-    if (const nw_code code = client_fault({"NWScanDirEntryInfo", server->id, fault_path});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault(
+          "NWScanDirEntryInfo", server->id,
+          [&] { return slot == nullptr ? std::string() : full_path_of(handle, pattern); });
+      code != 0) {
+    return code;
   }
   if (slot == nullptr) return nw_bad_directory_handle;
   network_store& store = *client_store();
@@ -297,16 +288,14 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
   const std::optional<uint32_t> owner = (change_bits & nw_change_owner) != 0
                                             ? std::optional<uint32_t>(id_value(info.owner))
                                             : std::nullopt;
-  if (faults_armed()) {
-    std::string fault_path;
-    if (in_directory) {
-      fault_path = entry.id == slot->entry ? slot->path : slot->path + "\\" + entry.dos_name;
-    }
-    if (const nw_code code =
-            client_fault({"NWSetDirEntryInfo", server->id, normalized_path(fault_path), owner});
-        code != 0) {
-      return code;
-    }
+  const auto fault_path = [&] {
+    if (!in_directory) return std::string();
+    return normalized_path(entry.id == slot->entry ? slot->path
+                                                   : slot->path + "\\" + entry.dos_name);
+  };
+  if (const nw_code code = check_path_fault("NWSetDirEntryInfo", server->id, fault_path, owner);
+      code != 0) {
+    return code;
   }
   if (slot == nullptr) return nw_bad_directory_handle;
   if (!in_directory) return nw_no_files_found;
@@ -339,11 +328,10 @@ nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::
   client_reads reads;
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"long-name", server->id, full_path_of(handle, path)});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code =
+          check_path_fault("long-name", server->id, [&] { return full_path_of(handle, path); });
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   const nw_code code = locate_path(*server, handle, path, found);
@@ -374,7 +362,9 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const std::string full_path = full_path_of(handle, path);
-  if (const nw_code code = client_fault({"create-directory", server->id, full_path}); code != 0) {
+  if (const nw_code code =
+          check_path_fault("create-directory", server->id, [&] { return full_path; });
+      code != 0) {
     return code;
   }
   split_path split;

@@ -88,10 +88,8 @@ nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_o
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"NWDSMapIDToName", server->id, {}, value}); code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_fault("NWDSMapIDToName", server->id, value); code != 0) {
+    return code;
   }
   if (server->bindery) return nds_no_such_entry;
   if (value == supervisor_id_value) {
@@ -143,12 +141,8 @@ nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::strin
     }
   }
   if (found < 0) return nw_store_failure;
-  const nw_code fault =
-      faults_armed() ? client_fault({"NWDSMapNameToID",
-                                     server->id,
-                                     {},
-                                     found == 1 ? std::optional<uint32_t>(value) : std::nullopt})
-                     : 0;
+  const nw_code fault = check_fault("NWDSMapNameToID", server->id,
+                                    found == 1 ? std::optional<uint32_t>(value) : std::nullopt);
   if (fault != 0) return fault;
   if (valid != 0) return valid;
   if (found == 0) return nds_no_such_entry;
@@ -164,10 +158,8 @@ nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::s
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"NWGetObjectName", server->id, {}, value}); code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_fault("NWGetObjectName", server->id, value); code != 0) {
+    return code;
   }
   if (value == supervisor_id_value) {
     name = "SUPERVISOR";
@@ -222,12 +214,8 @@ nw_code nw_bindery_id_by_name(nw_connection connection, std::string_view name, u
     });
   }
   if (found < 0) return nw_store_failure;
-  const nw_code fault =
-      faults_armed() ? client_fault({"bindery-id-by-name",
-                                     server->id,
-                                     {},
-                                     found == 1 ? std::optional<uint32_t>(value) : std::nullopt})
-                     : 0;
+  const nw_code fault = check_fault("bindery-id-by-name", server->id,
+                                    found == 1 ? std::optional<uint32_t>(value) : std::nullopt);
   if (fault != 0) return fault;
   if (found == 0) return nw_no_such_object;
   id = id_bytes(value);

@@ -27,8 +27,8 @@
 #include "client.h"
 #include "faults.h"
 #include "model.h"
-#include "volume_paths.h"
 #include "storage.h"
+#include "volume_paths.h"
 
 // How old a snapshot may grow before a call renews it: the longest time
 // after which another program's committed change is seen.
@@ -222,6 +222,25 @@ bool faults_armed();
 
 // The fault code for a call, 0 when none applies (or no network is open).
 nw_code client_fault(const fault_call& call);
+
+// The fault check every client operation makes before its work: the code of
+// the fault that applies to the call (its operation, server and ID), 0 when
+// none does. One test while no fault is armed.
+inline nw_code check_fault(std::string_view operation, int64_t server = 0,
+                           std::optional<uint32_t> id = std::nullopt) {
+  if (!faults_armed()) return nw_success;
+  return client_fault({operation, server, {}, id});
+}
+// The same for a call with a path: path_of (a callable giving the call's
+// path, VOLUME:DIR\NAME) is called only when a fault may apply, so the path
+// is built only then.
+template <typename PathOf>
+nw_code check_path_fault(std::string_view operation, int64_t server, PathOf&& path_of,
+                         std::optional<uint32_t> id = std::nullopt) {
+  if (!faults_armed()) return nw_success;
+  const std::string path(path_of());
+  return client_fault({operation, server, path, id});
+}
 
 // Counts a call of a changing operation (and logs it, see
 // nw_change_requests); called first thing by each of them.

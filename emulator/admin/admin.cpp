@@ -228,7 +228,8 @@ admin_result admin_add_server(network_store& network, std::string_view name_view
     }
     if (bindery) return admin_result::success();
     // The tree's objects exist on every NDS server, each with its own ID.
-    static constexpr sql_text objects_sql = "SELECT id FROM object WHERE server IS NULL ORDER BY id";
+    static constexpr sql_text objects_sql =
+        "SELECT id FROM object WHERE server IS NULL ORDER BY id";
     std::vector<int64_t> objects;
     {
       statement_use use(store_statement(network, objects_sql));

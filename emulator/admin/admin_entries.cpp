@@ -74,7 +74,7 @@ bool make_entry(network_store& store, const server_record& server, const entry_r
   use.bind_text(3, dos_name);
   use.bind_text(4, long_name);
   use.bind_int(5,
-           (options.attributes & settable_attributes) | (directory ? attribute_directory : 0));
+               (options.attributes & settable_attributes) | (directory ? attribute_directory : 0));
   use.bind_int(6, owner);
   use.bind_int(7, options.irm.value_or(0x01FB));
   use.bind_int(8, directory ? 0 : options.size);

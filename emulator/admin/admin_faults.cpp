@@ -73,29 +73,13 @@ admin_result admin_clear_faults(network_store& network, const fault_scope& scope
 
 admin_result admin_list_faults(network_store& network, std::vector<fault_view>& faults) {
   store_read_scope reads(network);
-  static constexpr sql_text sql =
-      "SELECT server.name, fault.operation, ifnull(fault.path_glob, ''), fault.object_id, "
-      "fault.code, fault.times FROM fault LEFT JOIN server ON fault.server = server.id "
-      "ORDER BY fault.id";
+  std::vector<fault_record> records;
   faults.clear();
-  statement_use use(store_statement(network, sql));
-  if (!use) return store_failed(network);
-  int row;
-  while ((row = use.step()) == 1) {
-    fault_view fault;
-    fault.client = column_is_null(use.statement, 0);
-    fault.server = column_text(use.statement, 0);
-    fault.operation = column_text(use.statement, 1);
-    fault.path_glob = column_text(use.statement, 2);
-    if (!column_is_null(use.statement, 3)) {
-      fault.object_id = static_cast<uint32_t>(column_int(use.statement, 3));
-    }
-    fault.code = static_cast<nw_code>(column_int(use.statement, 4));
-    if (!column_is_null(use.statement, 5)) {
-      fault.times = static_cast<uint32_t>(column_int(use.statement, 5));
-    }
-    faults.push_back(std::move(fault));
+  if (!read_faults(network, records)) return store_failed(network);
+  for (fault_record& record : records) {
+    faults.push_back({record.server == 0, std::move(record.server_name),
+                      std::move(record.operation), std::move(record.path_glob), record.object_id,
+                      record.code, record.times});
   }
-  if (row < 0) return store_failed(network);
   return admin_result::success();
 }

@@ -134,7 +134,8 @@ admin_result admin_list_volumes(network_store& network, std::string_view server_
   server_record server;
   admin_result result;
   if (!admin_find_server(network, server_name, server, result)) return result;
-  static constexpr sql_text sql = "SELECT name, long_names FROM volume WHERE server = ? ORDER BY id";
+  static constexpr sql_text sql =
+      "SELECT name, long_names FROM volume WHERE server = ? ORDER BY id";
   volumes.clear();
   statement_use use(store_statement(network, sql));
   if (!use) return store_failed(network);

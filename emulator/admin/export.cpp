@@ -13,7 +13,6 @@ namespace {
 constexpr char component_separator = '\x01';
 constexpr char fact_separator = '\x00';
 
-
 std::string hex4(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFF);
@@ -138,7 +137,8 @@ std::string export_attributes_field(uint8_t attributes) {
 
 std::string export_rights_letters(uint16_t rights) {
   std::string text;
-  for (const lettered_right& entry : lettered_rights) text += (rights & entry.bit) ? entry.letter : '-';
+  for (const lettered_right& entry : lettered_rights)
+    text += (rights & entry.bit) ? entry.letter : '-';
   return text;
 }
 
