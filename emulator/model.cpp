@@ -5,36 +5,36 @@
 
 namespace {
 
-int read_server_row(statement_use& use, server_record& server) {
+lookup read_server_row(statement_use& use, server_record& server) {
   const int row = use.step();
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
   sqlite3_stmt* const statement = use.statement;
-  if (row != 1) return row;
   server.id = column_int(statement, 0);
   server.name = column_text(statement, 1);
   server.bindery = column_int(statement, 2) != 0;
   server.connection = static_cast<uint16_t>(column_int(statement, 3));
-  return 1;
+  return lookup::found;
 }
 
-int read_volume_row(statement_use& use, volume_record& volume) {
+lookup read_volume_row(statement_use& use, volume_record& volume) {
   const int row = use.step();
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
   sqlite3_stmt* const statement = use.statement;
-  if (row != 1) return row;
   volume.id = column_int(statement, 0);
   volume.server = column_int(statement, 1);
   volume.name = column_text(statement, 2);
   volume.long_names = column_int(statement, 3) != 0;
   volume.root = column_int(statement, 4);
-  return 1;
+  return lookup::found;
 }
 
 #define ENTRY_COLUMNS \
   "id, volume, parent, dos_name, long_name, attributes, owner, irm, in_use, size, time, date"
 
-int read_entry_row(statement_use& use, entry_record& entry) {
+lookup read_entry_row(statement_use& use, entry_record& entry) {
   const int row = use.step();
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
   sqlite3_stmt* const statement = use.statement;
-  if (row != 1) return row;
   entry.id = column_int(statement, 0);
   entry.volume = column_int(statement, 1);
   entry.parent = column_int(statement, 2);
@@ -47,22 +47,22 @@ int read_entry_row(statement_use& use, entry_record& entry) {
   entry.size = static_cast<uint32_t>(column_int(statement, 9));
   entry.time = static_cast<uint16_t>(column_int(statement, 10));
   entry.date = static_cast<uint16_t>(column_int(statement, 11));
-  return 1;
+  return lookup::found;
 }
 
 #define OBJECT_COLUMNS "id, ifnull(server, 0), name, class, type, leaf"
 
-int read_object_row(statement_use& use, object_record& object) {
+lookup read_object_row(statement_use& use, object_record& object) {
   const int row = use.step();
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
   sqlite3_stmt* const statement = use.statement;
-  if (row != 1) return row;
   object.id = column_int(statement, 0);
   object.server = column_int(statement, 1);
   object.name = column_text(statement, 2);
   object.object_class = column_text(statement, 3);
   object.type = static_cast<uint16_t>(column_int(statement, 4));
   object.leaf = column_text(statement, 5);
-  return 1;
+  return lookup::found;
 }
 
 bool reserved_id(uint32_t value) {
@@ -81,116 +81,118 @@ std::array<uint8_t, 4> id_bytes(uint32_t value) {
           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
 
-int find_server(network_store& store, std::string_view name, server_record& server) {
+lookup find_server(network_store& store, std::string_view name, server_record& server) {
   static constexpr sql_text sql =
       "SELECT id, name, bindery, ifnull(connection, 0) FROM server WHERE name = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_text(1, name);
   return read_server_row(use, server);
 }
 
-int find_server_by_connection(network_store& store, uint16_t connection, server_record& server) {
+lookup find_server_by_connection(network_store& store, uint16_t connection, server_record& server) {
   static constexpr sql_text sql =
       "SELECT id, name, bindery, connection FROM server WHERE connection = ?";
-  if (connection == 0) return 0;
+  if (connection == 0) return lookup::missing;
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, connection);
   return read_server_row(use, server);
 }
 
-int find_volume(network_store& store, int64_t server, std::string_view name,
-                volume_record& volume) {
+lookup find_volume(network_store& store, int64_t server, std::string_view name,
+                   volume_record& volume) {
   static constexpr sql_text sql =
       "SELECT id, server, name, long_names, root FROM volume WHERE server = ? AND name = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, server);
   use.bind_text(2, name);
   return read_volume_row(use, volume);
 }
 
-int find_volume_by_id(network_store& store, int64_t id, volume_record& volume) {
+lookup find_volume_by_id(network_store& store, int64_t id, volume_record& volume) {
   static constexpr sql_text sql =
       "SELECT id, server, name, long_names, root FROM volume WHERE id = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, id);
   return read_volume_row(use, volume);
 }
 
-int read_entry(network_store& store, int64_t id, entry_record& entry) {
+lookup read_entry(network_store& store, int64_t id, entry_record& entry) {
   static constexpr sql_text sql = "SELECT " ENTRY_COLUMNS " FROM entry WHERE id = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, id);
   return read_entry_row(use, entry);
 }
 
-int find_child_by_dos_name(network_store& store, int64_t parent, std::string_view dos_name,
-                           entry_record& entry) {
+lookup find_child_by_dos_name(network_store& store, int64_t parent, std::string_view dos_name,
+                              entry_record& entry) {
   static constexpr sql_text sql =
       "SELECT " ENTRY_COLUMNS " FROM entry WHERE parent = ? AND dos_name = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, parent);
   use.bind_text(2, dos_name);
   return read_entry_row(use, entry);
 }
 
-int find_child_by_long_name(network_store& store, int64_t parent, std::string_view long_name,
-                            entry_record& entry) {
+lookup find_child_by_long_name(network_store& store, int64_t parent, std::string_view long_name,
+                               entry_record& entry) {
   static constexpr sql_text sql =
       "SELECT " ENTRY_COLUMNS " FROM entry WHERE parent = ? AND long_name = ? COLLATE NOCASE";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, parent);
   use.bind_text(2, long_name);
   return read_entry_row(use, entry);
 }
 
-int find_nds_object(network_store& store, std::string_view canonical, object_record& object) {
+lookup find_nds_object(network_store& store, std::string_view canonical, object_record& object) {
   static constexpr sql_text sql =
       "SELECT " OBJECT_COLUMNS " FROM object WHERE server IS NULL AND name = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_text(1, canonical);
   return read_object_row(use, object);
 }
 
-int find_bindery_object(network_store& store, int64_t server, std::string_view name, uint16_t type,
-                        object_record& object) {
+lookup find_bindery_object(network_store& store, int64_t server, std::string_view name,
+                           uint16_t type, object_record& object) {
   static constexpr sql_text sql =
       "SELECT " OBJECT_COLUMNS " FROM object WHERE server = ? AND name = ? AND type = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, server);
   use.bind_text(2, name);
   use.bind_int(3, type);
   return read_object_row(use, object);
 }
 
-int find_object_by_id(network_store& store, int64_t server, uint32_t value, object_record& object) {
+lookup find_object_by_id(network_store& store, int64_t server, uint32_t value,
+                         object_record& object) {
   static constexpr sql_text sql = "SELECT " OBJECT_COLUMNS
                                   " FROM object WHERE id = "
                                   "(SELECT object FROM object_id WHERE server = ? AND value = ?)";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, server);
   use.bind_int(2, value);
   return read_object_row(use, object);
 }
 
-int find_id_of_object(network_store& store, int64_t server, int64_t object, uint32_t& value) {
+lookup find_id_of_object(network_store& store, int64_t server, int64_t object, uint32_t& value) {
   static constexpr sql_text sql = "SELECT value FROM object_id WHERE server = ? AND object = ?";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, server);
   use.bind_int(2, object);
   const int row = use.step();
-  if (row == 1) value = static_cast<uint32_t>(column_int(use.statement, 0));
-  return row;
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
+  value = static_cast<uint32_t>(column_int(use.statement, 0));
+  return lookup::found;
 }
 
 uint32_t first_object_id(int64_t server_id, std::string_view server_name) {
@@ -288,7 +290,7 @@ bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object
   return use.step() == 0;
 }
 
-int remove_trustee(network_store& store, int64_t entry, uint32_t object) {
+lookup remove_trustee(network_store& store, int64_t entry, uint32_t object) {
   static constexpr sql_text find_sql = "SELECT ordinal FROM trustee WHERE entry = ? AND object = ?";
   static constexpr sql_text delete_sql = "DELETE FROM trustee WHERE entry = ? AND ordinal = ?";
   static constexpr sql_text keep_sql =
@@ -296,23 +298,23 @@ int remove_trustee(network_store& store, int64_t entry, uint32_t object) {
   int64_t ordinal = 0;
   {
     statement_use use(store_statement(store, find_sql));
-    if (!use) return -1;
+    if (!use) return lookup::failed;
     use.bind_int(1, entry);
     use.bind_int(2, object);
     const int row = use.step();
-    if (row <= 0) return row;
+    if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
     ordinal = column_int(use.statement, 0);
   }
   {
     statement_use use(store_statement(store, delete_sql));
-    if (!use) return -1;
+    if (!use) return lookup::failed;
     use.bind_int(1, entry);
     use.bind_int(2, ordinal);
-    if (use.step() != 0) return -1;
+    if (use.step() != 0) return lookup::failed;
   }
   statement_use use(store_statement(store, keep_sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, ordinal);
   use.bind_int(2, entry);
-  return use.step() == 0 ? 1 : -1;
+  return use.step() == 0 ? lookup::found : lookup::failed;
 }

@@ -1,7 +1,8 @@
-// The records of a network as the admin API and the client operations read
+// The records of a network as the admin face and the client operations read
 // them, and the lookups both need: servers, volumes, entries, objects and
-// their per-server IDs. Lookups return 1 when found, 0 when not and -1 when
-// the store failed.
+// their per-server IDs. A lookup says what it found (a lookup value); the
+// record it fills is valid only when it found it. Part of the emulator:
+// single-threaded, on the caller's store.
 #pragma once
 
 #include <array>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 #include "storage.h"
+
+// What a lookup found: the record, nothing, or a failure of the store.
+enum class lookup { found, missing, failed };
 
 // IDs as integers whose most significant byte is the first byte delivered.
 constexpr uint32_t supervisor_id_value = 0x00000001;
@@ -29,8 +33,8 @@ struct server_record {
   bool bindery = false;
   uint16_t connection = 0;  // 0 while not attached
 };
-int find_server(network_store& store, std::string_view name, server_record& server);
-int find_server_by_connection(network_store& store, uint16_t connection, server_record& server);
+lookup find_server(network_store& store, std::string_view name, server_record& server);
+lookup find_server_by_connection(network_store& store, uint16_t connection, server_record& server);
 
 struct volume_record {
   int64_t id = 0;
@@ -39,8 +43,9 @@ struct volume_record {
   bool long_names = false;
   int64_t root = 0;  // the root directory's entry
 };
-int find_volume(network_store& store, int64_t server, std::string_view name, volume_record& volume);
-int find_volume_by_id(network_store& store, int64_t id, volume_record& volume);
+lookup find_volume(network_store& store, int64_t server, std::string_view name,
+                   volume_record& volume);
+lookup find_volume_by_id(network_store& store, int64_t id, volume_record& volume);
 
 struct entry_record {
   int64_t id = 0;
@@ -57,12 +62,12 @@ struct entry_record {
   uint16_t date = 0;
   bool directory() const { return (attributes & 0x10) != 0; }
 };
-int read_entry(network_store& store, int64_t id, entry_record& entry);
+lookup read_entry(network_store& store, int64_t id, entry_record& entry);
 // A child by its DOS name (upper case) or by its long name (case ignored).
-int find_child_by_dos_name(network_store& store, int64_t parent, std::string_view dos_name,
-                           entry_record& entry);
-int find_child_by_long_name(network_store& store, int64_t parent, std::string_view long_name,
-                            entry_record& entry);
+lookup find_child_by_dos_name(network_store& store, int64_t parent, std::string_view dos_name,
+                              entry_record& entry);
+lookup find_child_by_long_name(network_store& store, int64_t parent, std::string_view long_name,
+                               entry_record& entry);
 
 // Classes of NDS objects; containers may hold other objects.
 struct object_record {
@@ -73,12 +78,13 @@ struct object_record {
   uint16_t type = 0;  // bindery type; NDS: 1 User, 2 Group, 0 other
   std::string leaf;
 };
-int find_nds_object(network_store& store, std::string_view canonical, object_record& object);
-int find_bindery_object(network_store& store, int64_t server, std::string_view name, uint16_t type,
-                        object_record& object);
+lookup find_nds_object(network_store& store, std::string_view canonical, object_record& object);
+lookup find_bindery_object(network_store& store, int64_t server, std::string_view name,
+                           uint16_t type, object_record& object);
 // The object that has the ID on the server (the two fixed IDs name none).
-int find_object_by_id(network_store& store, int64_t server, uint32_t value, object_record& object);
-int find_id_of_object(network_store& store, int64_t server, int64_t object, uint32_t& value);
+lookup find_object_by_id(network_store& store, int64_t server, uint32_t value,
+                         object_record& object);
+lookup find_id_of_object(network_store& store, int64_t server, int64_t object, uint32_t& value);
 
 // Gives the object the next free ID on the server (deterministic: a
 // per-server counter that skips 0, the two fixed IDs and IDs in use).
@@ -93,6 +99,6 @@ uint32_t first_object_id(int64_t server_id, std::string_view server_name);
 // ordinal the entry never had before (schema.h). False when the store
 // failed; the caller's transaction must then be rolled back.
 bool add_or_replace_trustee(network_store& store, int64_t entry, uint32_t object, uint16_t rights);
-// 1 when the trustee was removed (the others keep their order), 0 when the
-// object is no trustee of the entry, -1 when the store failed.
-int remove_trustee(network_store& store, int64_t entry, uint32_t object);
+// found when the trustee was removed (the others keep their order), missing
+// when the object is no trustee of the entry.
+lookup remove_trustee(network_store& store, int64_t entry, uint32_t object);

@@ -114,13 +114,13 @@ bool split_admin_path(std::string_view path, split_path& out, std::string& error
 
 nw_code walk_dos_components(network_store& store, int64_t start,
                             const std::vector<std::string>& components, entry_record& entry) {
-  if (read_entry(store, start, entry) != 1) return nw_store_failure;
+  if (read_entry(store, start, entry) != lookup::found) return nw_store_failure;
   for (const auto& component : components) {
     if (!entry.directory()) return nw_invalid_path;
     entry_record child;
-    const int found = find_child_by_dos_name(store, entry.id, component, child);
-    if (found < 0) return nw_store_failure;
-    if (found == 0) return nw_invalid_path;
+    const lookup found = find_child_by_dos_name(store, entry.id, component, child);
+    if (found == lookup::failed) return nw_store_failure;
+    if (found == lookup::missing) return nw_invalid_path;
     entry = std::move(child);
   }
   return nw_success;
@@ -128,9 +128,9 @@ nw_code walk_dos_components(network_store& store, int64_t start,
 
 nw_code resolve_client_path(network_store& store, int64_t server, const split_path& path,
                             volume_record& volume, entry_record& entry) {
-  const int found = find_volume(store, server, path.volume, volume);
-  if (found < 0) return nw_store_failure;
-  if (found == 0) return nw_no_such_volume;
+  const lookup found = find_volume(store, server, path.volume, volume);
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing) return nw_no_such_volume;
   return walk_dos_components(store, volume.root, path.components, entry);
 }
 

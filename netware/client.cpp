@@ -113,9 +113,9 @@ nw_code connection_server(nw_connection connection, const server_record*& server
     return nw_success;
   }
   server_record found_server;
-  const int found = find_server_by_connection(*store, connection, found_server);
-  if (found < 0) return nw_store_failure;
-  if (found == 0) return nw_invalid_connection;
+  const lookup found = find_server_by_connection(*store, connection, found_server);
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing) return nw_invalid_connection;
   server = &cache.servers.emplace(connection, std::move(found_server)).first->second;
   return nw_success;
 }
@@ -304,13 +304,14 @@ nw_code nw_connection_by_name(std::string_view server_name, nw_connection& conne
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   server_record server;
-  const int found = find_server(*store, server_name, server);
-  if (found < 0) return nw_store_failure;
-  if (const nw_code code = check_fault("connection-by-name", found == 1 ? server.id : 0);
+  const lookup found = find_server(*store, server_name, server);
+  if (found == lookup::failed) return nw_store_failure;
+  if (const nw_code code =
+          check_fault("connection-by-name", found == lookup::found ? server.id : 0);
       code != 0) {
     return code;
   }
-  if (found == 0 || server.connection == 0) return nw_not_attached;
+  if (found == lookup::missing || server.connection == 0) return nw_not_attached;
   connection = server.connection;
   return nw_success;
 }

@@ -198,8 +198,8 @@ void cached_primary_changed(uint16_t connection) {
   took_in_own_commit();
 }
 
-int next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
-                      std::string_view pattern, const chunk_row*& row) {
+lookup next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
+                         std::string_view pattern, const chunk_row*& row) {
   entry_chunks& chunks = client_state().cache.chunks;
   const bool every_name = pattern == "*.*" || pattern == "*";
   for (;;) {
@@ -213,7 +213,7 @@ int next_cached_child(network_store& store, int64_t directory, int64_t after, ui
     }
     if (chunk == nullptr) {
       chunk = load_chunk(store, chunks, directory, after);
-      if (chunk == nullptr) return -1;
+      if (chunk == nullptr) return lookup::failed;
     }
     chunk->used = ++chunks.clock;
     auto next = std::upper_bound(
@@ -224,9 +224,9 @@ int next_cached_child(network_store& store, int64_t directory, int64_t after, ui
       if ((entry.attributes & excluded) != 0) continue;
       if (!every_name && !dos_wildcard_match(pattern, entry.dos_name)) continue;
       row = &*next;
-      return 1;
+      return lookup::found;
     }
-    if (chunk->upto == INT64_MAX) return 0;
+    if (chunk->upto == INT64_MAX) return lookup::missing;
     after = chunk->upto;  // on into the next chunk
   }
 }

@@ -21,10 +21,9 @@ void fill_info(const entry_record& entry, nw_entry_info& info) {
 }
 
 // The first child of directory after the sequence that the attributes
-// admit and the pattern matches: 1, 0 when none, -1 when the store failed.
-// entry points into a chunk or at storage.
-int next_child(network_store& store, int64_t directory, uint32_t after, uint16_t attributes,
-               std::string_view pattern, entry_record& storage, const entry_record*& entry) {
+// admit and the pattern matches; entry points into a chunk or at storage.
+lookup next_child(network_store& store, int64_t directory, uint32_t after, uint16_t attributes,
+                  std::string_view pattern, entry_record& storage, const entry_record*& entry) {
   const int64_t start = after == search_from_start ? 0 : after;
   const uint8_t excluded = static_cast<uint8_t>(selecting_attributes & ~attributes);
   if (!has_wildcards(pattern)) {
@@ -32,25 +31,26 @@ int next_child(network_store& store, int64_t directory, uint32_t after, uint16_t
     if (const chunk_row* row = chunk_row_by_name(directory, name)) {
       entry = &row->entry;
     } else {
-      const int found = find_child_by_dos_name(store, directory, name, storage);
-      if (found != 1) return found;
+      const lookup found = find_child_by_dos_name(store, directory, name, storage);
+      if (found != lookup::found) return found;
       entry = &storage;
     }
-    return entry->id > start && (entry->attributes & excluded) == 0 ? 1 : 0;
+    return entry->id > start && (entry->attributes & excluded) == 0 ? lookup::found
+                                                                    : lookup::missing;
   }
   const chunk_row* row = nullptr;
-  const int found = next_cached_child(store, directory, start, excluded, pattern, row);
-  if (found == 1) entry = &row->entry;
+  const lookup found = next_cached_child(store, directory, start, excluded, pattern, row);
+  if (found == lookup::found) entry = &row->entry;
   return found;
 }
 
-// The entry itself by ID, from a chunk when one holds it: 1 and entry
-// (into a chunk or at storage), 0 when none, -1 when the store failed.
-int entry_by_id(network_store& store, int64_t id, entry_record& storage,
-                const entry_record*& entry) {
+// The entry itself by ID, from a chunk when one holds it: entry points into
+// a chunk or at storage.
+lookup entry_by_id(network_store& store, int64_t id, entry_record& storage,
+                   const entry_record*& entry) {
   if (const chunk_row* row = chunk_row_by_id(id)) {
     entry = &row->entry;
-    return 1;
+    return lookup::found;
   }
   entry = &storage;
   return read_entry(store, id, storage);
@@ -204,9 +204,9 @@ nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::
       code != 0) {
     return code;
   }
-  const int exists = object_id_exists(*server, value);
-  if (exists < 0) return nw_store_failure;
-  if (exists == 0) return nw_no_such_object;
+  const lookup exists = object_id_exists(*server, value);
+  if (exists == lookup::failed) return nw_store_failure;
+  if (exists == lookup::missing) return nw_no_such_object;
   const nw_code code = in_client_transaction([&]() -> nw_code {
     return add_or_replace_trustee(*client_store(), entry, value, rights) ? nw_success
                                                                          : nw_store_failure;
@@ -228,9 +228,9 @@ nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
     return code;
   }
   const nw_code code = in_client_transaction([&]() -> nw_code {
-    const int removed = remove_trustee(*client_store(), entry, value);
-    if (removed < 0) return nw_store_failure;
-    return removed == 0 ? nw_trustee_not_found : nw_success;
+    const lookup removed = remove_trustee(*client_store(), entry, value);
+    if (removed == lookup::failed) return nw_store_failure;
+    return removed == lookup::missing ? nw_trustee_not_found : nw_success;
   });
   if (code == nw_success) cached_trustees_changed(entry);
   return code;
@@ -256,13 +256,13 @@ nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
   entry_record storage;
   const entry_record* entry = nullptr;
   if (pattern.empty()) {
-    if (entry_by_id(store, slot->entry, storage, entry) != 1) return nw_store_failure;
+    if (entry_by_id(store, slot->entry, storage, entry) != lookup::found) return nw_store_failure;
   } else {
     if (pattern.size() > max_dos_component) return nw_name_too_long;
-    const int found =
+    const lookup found =
         next_child(store, slot->entry, sequence, search_attributes, pattern, storage, entry);
-    if (found < 0) return nw_store_failure;
-    if (found == 0) return nw_no_files_found;
+    if (found == lookup::failed) return nw_store_failure;
+    if (found == lookup::missing) return nw_no_files_found;
   }
   fill_info(*entry, info);
   sequence = info.sequence;
@@ -281,10 +281,12 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
   network_store& store = *client_store();
   entry_record storage;
   const entry_record* found_entry = &storage;
-  const int found = slot == nullptr ? 0 : entry_by_id(store, sequence, storage, found_entry);
-  if (found < 0) return nw_store_failure;
+  const lookup found =
+      slot == nullptr ? lookup::missing : entry_by_id(store, sequence, storage, found_entry);
+  if (found == lookup::failed) return nw_store_failure;
   const entry_record& entry = *found_entry;
-  const bool in_directory = found == 1 && (entry.parent == slot->entry || entry.id == slot->entry);
+  const bool in_directory =
+      found == lookup::found && (entry.parent == slot->entry || entry.id == slot->entry);
   const std::optional<uint32_t> owner = (change_bits & nw_change_owner) != 0
                                             ? std::optional<uint32_t>(id_value(info.owner))
                                             : std::nullopt;
@@ -307,7 +309,7 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
     // snapshot showed may be a few milliseconds old, and a field this call
     // does not change must keep what another program wrote meanwhile.
     entry_record current;
-    if (read_entry(store, id, current) != 1) return nw_store_failure;
+    if (read_entry(store, id, current) != lookup::found) return nw_store_failure;
     if (current.in_use) return nw_entry_in_use;
     new_owner = owner ? *owner : current.owner;
     new_irm = (change_bits & nw_change_irm) != 0 ? info.inherited_rights : current.irm;
@@ -342,7 +344,7 @@ nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::
       long_names = found->long_names;
     } else {
       const volume_record* volume = nullptr;
-      if (located_volume(*server, volume) == 1) long_names = volume->long_names;
+      if (located_volume(*server, volume) == lookup::found) long_names = volume->long_names;
     }
     if (!long_names) return nw_invalid_name_space;
   }
@@ -383,10 +385,10 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
   if (!parent.directory()) return nw_invalid_path;
   const nw_code code = in_client_transaction([&]() -> nw_code {
     entry_record existing;
-    int found = find_child_by_dos_name(store, parent.id, name, existing);
-    if (found == 0) found = find_child_by_long_name(store, parent.id, name, existing);
-    if (found < 0) return nw_store_failure;
-    if (found == 1) return nw_name_exists;
+    lookup found = find_child_by_dos_name(store, parent.id, name, existing);
+    if (found == lookup::missing) found = find_child_by_long_name(store, parent.id, name, existing);
+    if (found == lookup::failed) return nw_store_failure;
+    if (found == lookup::found) return nw_name_exists;
     static constexpr sql_text sql =
         "INSERT INTO entry (volume, parent, dos_name, long_name, attributes, time, date) "
         "VALUES (?, ?, ?, ?, 16, ?, ?)";

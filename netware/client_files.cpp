@@ -22,12 +22,12 @@ int next_match(find_record& record) {
   const uint8_t excluded =
       static_cast<uint8_t>(0x16 & ~(record.search_state[attributes_slot] & 0xFFFF));
   const chunk_row* row = nullptr;
-  const int found =
+  const lookup found =
       next_cached_child(*client_store(), static_cast<int64_t>(record.search_state[directory_slot]),
                         static_cast<int64_t>(record.search_state[last_slot]), excluded,
                         pattern_of(record.search_path), row);
-  if (found < 0) return nw_store_failure;
-  if (found == 0) return nw_no_files_found;
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing) return nw_no_files_found;
   const entry_record& entry = row->entry;
   record.search_state[last_slot] = static_cast<uint64_t>(entry.id);
   record.attributes = entry.attributes;

@@ -145,15 +145,15 @@ struct entry_chunks {
   void clear();
 };
 
-// An object as an ID names it on one server (found 0: none).
+// An object as an ID names it on one server.
 struct cached_object {
-  int found = 0;
+  lookup found = lookup::missing;
   object_record object;
 };
 
-// A name looked up to an ID on one server (found 0: none).
+// A name looked up to an ID on one server.
 struct cached_id {
-  int found = 0;
+  lookup found = lookup::missing;
   uint32_t value = 0;
 };
 
@@ -262,10 +262,9 @@ nw_code primary_server(const server_record*& server);
 // the entry does not exist, as long as the path itself is sound.
 nw_code locate_path(const server_record& server, nw_directory_handle handle, std::string_view path,
                     const located_entry*& found);
-// The volume of the path the last locate_path was given: 1 with it, 0 when
-// the path was unsound or the server has no such volume, -1 when the store
-// failed.
-int located_volume(const server_record& server, const volume_record*& volume);
+// The volume of the path the last locate_path was given: missing when the
+// path was unsound or the server has no such volume.
+lookup located_volume(const server_record& server, const volume_record*& volume);
 // The normalized full path (VOLUME:DIR\NAME) of the last successful
 // locate_path.
 std::string_view located_path_text();
@@ -277,11 +276,11 @@ const directory_handle_slot* handle_slot(const server_record& server, nw_directo
 
 // Whether an ID names an object on the server (the supervisor everywhere,
 // [Public] on NDS servers).
-int object_id_exists(const server_record& server, uint32_t id);
+lookup object_id_exists(const server_record& server, uint32_t id);
 
-// The object an ID names on the server, through the cache: 1, 0 when none,
-// -1 when the store failed. object stays valid until the operation ends.
-int cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object);
+// The object an ID names on the server, through the cache. object stays
+// valid until the operation ends.
+lookup cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object);
 
 // ---- a change of the client's own, just committed -------------------------------
 
@@ -302,7 +301,7 @@ bool chunk_row_trustees(const chunk_row& row, const chunk_trustee*& first, uint3
 
 // The first child of directory with an ID above after whose attributes
 // carry none of the excluded bits and whose DOS name matches pattern (DOS
-// wildcards): 1 with row, 0 when none, -1 when the store failed. Reads the
-// directory a chunk at a time; row stays valid until the next call here.
-int next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
-                      std::string_view pattern, const chunk_row*& row);
+// wildcards), in row. Reads the directory a chunk at a time; row stays valid
+// until the next call here.
+lookup next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
+                         std::string_view pattern, const chunk_row*& row);

@@ -76,10 +76,10 @@ admin_result store_failed(network_store& store) {
 
 bool admin_find_server(network_store& store, std::string_view name, server_record& server,
                        admin_result& result) {
-  const int found = find_server(store, to_upper_ascii(name), server);
-  if (found == 1) return true;
-  result =
-      found < 0 ? store_failed(store) : admin_result::failure("no server " + to_upper_ascii(name));
+  const lookup found = find_server(store, to_upper_ascii(name), server);
+  if (found == lookup::found) return true;
+  result = found == lookup::failed ? store_failed(store)
+                                   : admin_result::failure("no server " + to_upper_ascii(name));
   return false;
 }
 
@@ -204,9 +204,9 @@ admin_result admin_add_server(network_store& network, std::string_view name_view
   }
   return in_transaction(network, [&]() -> admin_result {
     server_record existing;
-    const int found = find_server(network, name, existing);
-    if (found < 0) return store_failed(network);
-    if (found == 1) return admin_result::failure("server " + name + " already exists");
+    const lookup found = find_server(network, name, existing);
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::found) return admin_result::failure("server " + name + " already exists");
     static constexpr sql_text insert_sql =
         "INSERT INTO server (name, bindery, next_id) VALUES (?, ?, 0) RETURNING id";
     int64_t id = 0;
@@ -321,9 +321,9 @@ admin_result admin_add_volume(network_store& network, std::string_view server_na
     admin_result result;
     if (!admin_find_server(network, server_name, server, result)) return result;
     volume_record existing;
-    const int found = find_volume(network, server.id, name, existing);
-    if (found < 0) return store_failed(network);
-    if (found == 1) {
+    const lookup found = find_volume(network, server.id, name, existing);
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::found) {
       return admin_result::failure("volume " + name + " already exists on " + server.name);
     }
     static constexpr sql_text volume_sql =

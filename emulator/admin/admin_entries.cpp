@@ -15,9 +15,9 @@ bool new_dos_name(network_store& store, int64_t parent, std::string_view long_na
   bool failed = false;
   auto taken = [&](std::string_view name) {
     entry_record entry;
-    const int found = find_child_by_dos_name(store, parent, name, entry);
-    if (found < 0) failed = true;
-    return found != 0;
+    const lookup found = find_child_by_dos_name(store, parent, name, entry);
+    if (found == lookup::failed) failed = true;
+    return found != lookup::missing;
   };
   const std::string key = std::to_string(parent) + "/" + dos_name_key(long_name);
   unsigned used = 0;
@@ -42,12 +42,12 @@ bool make_entry(network_store& store, const server_record& server, const entry_r
     return false;
   }
   entry_record existing;
-  int found = find_child_by_long_name(store, parent.id, long_name, existing);
-  if (found < 0) {
+  lookup found = find_child_by_long_name(store, parent.id, long_name, existing);
+  if (found == lookup::failed) {
     result = store_failed(store);
     return false;
   }
-  if (found == 1) {
+  if (found == lookup::found) {
     result = admin_result::failure("\"" + existing.long_name + "\" already exists");
     return false;
   }
@@ -117,13 +117,14 @@ admin_result update_entry_field(network_store& store, const sql_text& sql, int64
 bool resolve_admin_split(network_store& store, const server_record& server, const split_path& path,
                          size_t component_count, volume_record& volume, entry_record& entry,
                          admin_result& result) {
-  int found = find_volume(store, server.id, path.volume, volume);
-  if (found != 1) {
-    result = found < 0 ? store_failed(store)
-                       : admin_result::failure("no volume " + path.volume + " on " + server.name);
+  lookup found = find_volume(store, server.id, path.volume, volume);
+  if (found != lookup::found) {
+    result = found == lookup::failed
+                 ? store_failed(store)
+                 : admin_result::failure("no volume " + path.volume + " on " + server.name);
     return false;
   }
-  if (read_entry(store, volume.root, entry) != 1) {
+  if (read_entry(store, volume.root, entry) != lookup::found) {
     result = store_failed(store);
     return false;
   }
@@ -136,13 +137,14 @@ bool resolve_admin_split(network_store& store, const server_record& server, cons
     }
     entry_record child;
     found = find_child_by_long_name(store, entry.id, name, child);
-    if (found == 0) found = find_child_by_dos_name(store, entry.id, to_upper_ascii(name), child);
-    if (found < 0) {
+    if (found == lookup::missing)
+      found = find_child_by_dos_name(store, entry.id, to_upper_ascii(name), child);
+    if (found == lookup::failed) {
       result = store_failed(store);
       return false;
     }
     walked += "\\" + name;
-    if (found == 0) {
+    if (found == lookup::missing) {
       result = admin_result::failure(walked + " does not exist on " + server.name);
       return false;
     }
@@ -191,12 +193,12 @@ admin_result admin_make_directory(network_store& network, std::string_view serve
     for (size_t i = 0; i <= last; ++i) {
       const std::string& name = path.components[i];
       entry_record child;
-      int found = find_child_by_long_name(network, entry.id, name, child);
-      if (found == 0) {
+      lookup found = find_child_by_long_name(network, entry.id, name, child);
+      if (found == lookup::missing) {
         found = find_child_by_dos_name(network, entry.id, to_upper_ascii(name), child);
       }
-      if (found < 0) return store_failed(network);
-      if (found == 1) {
+      if (found == lookup::failed) return store_failed(network);
+      if (found == lookup::found) {
         if (!child.directory()) {
           return admin_result::failure("\"" + child.long_name + "\" is a file, not a directory");
         }
@@ -206,7 +208,7 @@ admin_result admin_make_directory(network_store& network, std::string_view serve
         if (!make_entry(network, server, entry, name, true, i == last ? options : none, result)) {
           return result;
         }
-        if (find_child_by_long_name(network, entry.id, name, child) != 1) {
+        if (find_child_by_long_name(network, entry.id, name, child) != lookup::found) {
           return store_failed(network);
         }
       }
@@ -276,9 +278,9 @@ admin_result admin_revoke(network_store& network, std::string_view server, std::
                         if (!resolve_object_name(network, at, name, id, error)) {
                           return admin_result::failure(error);
                         }
-                        const int removed = remove_trustee(network, entry.id, id);
-                        if (removed < 0) return store_failed(network);
-                        if (removed == 0) {
+                        const lookup removed = remove_trustee(network, entry.id, id);
+                        if (removed == lookup::failed) return store_failed(network);
+                        if (removed == lookup::missing) {
                           return admin_result::failure(std::string(name) + " is not a trustee of " +
                                                        std::string(path));
                         }

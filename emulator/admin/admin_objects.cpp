@@ -71,28 +71,28 @@ bool bindery_name_valid(std::string_view name) {
 
 // The bindery object of that name on the server, users before groups
 // before other types.
-int find_bindery_object_any_type(network_store& store, int64_t server, std::string_view name,
-                                 object_record& object) {
+lookup find_bindery_object_any_type(network_store& store, int64_t server, std::string_view name,
+                                    object_record& object) {
   static constexpr sql_text sql =
       "SELECT id, server, name, class, type, leaf FROM object WHERE server = ? AND name = ? "
       "ORDER BY CASE type WHEN 1 THEN 0 WHEN 2 THEN 1 ELSE 2 END, type LIMIT 1";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
+  if (!use) return lookup::failed;
   use.bind_int(1, server);
   use.bind_text(2, name);
   const int row = use.step();
-  if (row != 1) return row;
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
   object.id = column_int(use.statement, 0);
   object.server = column_int(use.statement, 1);
   object.name = column_text(use.statement, 2);
   object.type = static_cast<uint16_t>(column_int(use.statement, 4));
-  return 1;
+  return lookup::found;
 }
 
 // The object (not one of the two fixed ones) a name designates on a server.
 bool resolve_object(network_store& store, const server_record& server, std::string_view name,
                     object_record& object, admin_result& result) {
-  int found = 0;
+  lookup found = lookup::missing;
   if (server.bindery) {
     found = find_bindery_object_any_type(store, server.id, to_upper_ascii(name), object);
   } else {
@@ -103,13 +103,13 @@ bool resolve_object(network_store& store, const server_record& server, std::stri
     }
     found = find_nds_object(store, canonical, object);
   }
-  if (found < 0) {
+  if (found == lookup::failed) {
     result = store_failed(store);
-  } else if (found == 0) {
+  } else if (found == lookup::missing) {
     result = admin_result::failure("no object " + std::string(name) +
                                    (server.bindery ? " on " + server.name : " in the tree"));
   }
-  return found == 1;
+  return found == lookup::found;
 }
 
 }  // namespace
@@ -143,10 +143,10 @@ bool resolve_object_name(network_store& store, const server_record& server, std:
     error = result.error;
     return false;
   }
-  const int found = find_id_of_object(store, server.id, object.id, id);
-  if (found != 1) {
-    error = found < 0 ? store_failed(store).error
-                      : "object " + object.name + " has no ID on " + server.name;
+  const lookup found = find_id_of_object(store, server.id, object.id, id);
+  if (found != lookup::found) {
+    error = found == lookup::failed ? store_failed(store).error
+                                    : "object " + object.name + " has no ID on " + server.name;
     return false;
   }
   return true;
@@ -158,7 +158,7 @@ std::string name_of_id(network_store& store, const server_record& server, uint32
   }
   if (id == public_id_value) return server.bindery ? "" : std::string(nds_public_name);
   object_record object;
-  if (find_object_by_id(store, server.id, id, object) != 1) return {};
+  if (find_object_by_id(store, server.id, id, object) != lookup::found) return {};
   return object.name;
 }
 
@@ -189,9 +189,9 @@ admin_result admin_add_nds_object(network_store& network, std::string_view name,
   const std::string container = nds_container(canonical);
   return in_transaction(network, [&]() -> admin_result {
     object_record existing;
-    int found = find_nds_object(network, canonical, existing);
-    if (found < 0) return store_failed(network);
-    if (found == 1) return admin_result::failure(existing.name + " already exists");
+    lookup found = find_nds_object(network, canonical, existing);
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::found) return admin_result::failure(existing.name + " already exists");
     if (container.empty()) {
       if (type != "O" && type != "C") {
         return admin_result::failure(canonical + " needs a container (only O= and C= objects " +
@@ -200,8 +200,9 @@ admin_result admin_add_nds_object(network_store& network, std::string_view name,
     } else {
       object_record parent;
       found = find_nds_object(network, container, parent);
-      if (found < 0) return store_failed(network);
-      const class_info* parent_class = found == 1 ? find_class(parent.object_class) : nullptr;
+      if (found == lookup::failed) return store_failed(network);
+      const class_info* parent_class =
+          found == lookup::found ? find_class(parent.object_class) : nullptr;
       if (parent_class == nullptr || !parent_class->container) {
         return admin_result::failure("container " + container + " does not exist");
       }
@@ -255,9 +256,10 @@ admin_result admin_add_bindery_object(network_store& network, std::string_view s
       return admin_result::failure("SUPERVISOR exists on every bindery server");
     }
     object_record existing;
-    const int found = find_bindery_object(network, server.id, name, type, existing);
-    if (found < 0) return store_failed(network);
-    if (found == 1) return admin_result::failure(name + " already exists on " + server.name);
+    const lookup found = find_bindery_object(network, server.id, name, type, existing);
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::found)
+      return admin_result::failure(name + " already exists on " + server.name);
     static constexpr sql_text insert_sql =
         "INSERT INTO object (server, name, class, type, leaf) VALUES (?, ?, '', ?, ?) "
         "RETURNING id";
@@ -289,14 +291,15 @@ admin_result admin_pin_object_id(network_store& network, std::string_view server
     object_record object;
     if (!resolve_object(network, server, name, object, result)) return result;
     uint32_t old_id = 0;
-    int found = find_id_of_object(network, server.id, object.id, old_id);
-    if (found < 0) return store_failed(network);
-    if (found == 0) return admin_result::failure(object.name + " has no ID on " + server.name);
+    lookup found = find_id_of_object(network, server.id, object.id, old_id);
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::missing)
+      return admin_result::failure(object.name + " has no ID on " + server.name);
     if (old_id == id) return admin_result::success();
     object_record holder;
     found = find_object_by_id(network, server.id, id, holder);
-    if (found < 0) return store_failed(network);
-    if (found == 1) {
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::found) {
       return admin_result::failure(object_id_text(id) + " is the ID of " + holder.name + " on " +
                                    server.name);
     }

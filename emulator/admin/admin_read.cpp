@@ -75,7 +75,7 @@ void walk(walk_context& context, const entry_record& entry, entry_view& view) {
   }
   for (int64_t id : children) {
     entry_record child;
-    if (read_entry(context.store, id, child) != 1) {
+    if (read_entry(context.store, id, child) != lookup::found) {
       context.failed = true;
       return;
     }
@@ -208,7 +208,7 @@ admin_result admin_walk_entries(network_store& network, std::string_view server_
   for (entry_record at = entry; at.parent != 0;) {
     names.emplace_back(at.long_name, at.dos_name);
     entry_record parent;
-    if (read_entry(network, at.parent, parent) != 1) return store_failed(network);
+    if (read_entry(network, at.parent, parent) != lookup::found) return store_failed(network);
     at = std::move(parent);
   }
   view.path = volume.name + ":";

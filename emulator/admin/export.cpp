@@ -176,7 +176,7 @@ admin_result admin_export(network_store& network, std::string_view server_name,
     if (!result.ok()) return result;
     for (const volume_view& listed : volumes) {
       volume_record volume;
-      if (find_volume(network, server.id, listed.name, volume) != 1 ||
+      if (find_volume(network, server.id, listed.name, volume) != lookup::found ||
           !export_tree(out, volume.root, volume.name + ":")) {
         return store_failed(network);
       }

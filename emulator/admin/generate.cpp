@@ -249,9 +249,9 @@ class tree_builder {
       if (names.taken.count(std::string(name)) != 0) return true;
       if (!check_store) return false;
       entry_record entry;
-      const int found = find_child_by_dos_name(store_, parent, name, entry);
-      if (found < 0) failed = true;
-      return found != 0;
+      const lookup found = find_child_by_dos_name(store_, parent, name, entry);
+      if (found == lookup::failed) failed = true;
+      return found != lookup::missing;
     };
     const std::string candidate = dos_name_candidate(long_name);
     if (!candidate.empty() && !taken(candidate)) {
@@ -281,11 +281,12 @@ class tree_builder {
             bool directory, int64_t& id) {
     if (in_root) {
       entry_record existing;
-      const int found = find_child_by_long_name(store_, parent, long_name, existing);
-      if (found != 0) {
-        result_ = found < 0 ? store_failed(store_)
-                            : admin_result::failure(volume_.name + ":\\" + existing.long_name +
-                                                    " already exists on " + server_.name);
+      const lookup found = find_child_by_long_name(store_, parent, long_name, existing);
+      if (found != lookup::missing) {
+        result_ = found == lookup::failed
+                      ? store_failed(store_)
+                      : admin_result::failure(volume_.name + ":\\" + existing.long_name +
+                                              " already exists on " + server_.name);
         return false;
       }
     }
@@ -409,9 +410,10 @@ admin_result admin_generate(network_store& network, std::string_view server_name
     admin_result result;
     if (!admin_find_server(network, server_name, server, result)) return result;
     volume_record volume;
-    const int found = find_volume(network, server.id, volume_text, volume);
-    if (found < 0) return store_failed(network);
-    if (found == 0) return admin_result::failure("no volume " + volume_text + " on " + server.name);
+    const lookup found = find_volume(network, server.id, volume_text, volume);
+    if (found == lookup::failed) return store_failed(network);
+    if (found == lookup::missing)
+      return admin_result::failure("no volume " + volume_text + " on " + server.name);
     object_pool pool;
     if (!prepare_objects(network, server, pool, summary, result)) return result;
     tree_builder builder(network, server, volume, options, pool, summary);
