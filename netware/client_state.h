@@ -242,6 +242,18 @@ nw_code check_path_fault(std::string_view operation, int64_t server, PathOf&& pa
   return client_fault({operation, server, path, id});
 }
 
+// Runs one change of the client (returning its code) as one transaction:
+// 0 once committed; the change's code, or nw_store_failure, with nothing
+// of it kept.
+template <typename Change>
+nw_code in_client_transaction(Change&& change) {
+  store_transaction transaction(*client_store());
+  if (!transaction.ok()) return nw_store_failure;
+  const nw_code code = change();
+  if (code != nw_success) return code;
+  return transaction.commit() ? nw_success : nw_store_failure;
+}
+
 // Counts a call of a changing operation (and logs it, see
 // nw_change_requests); called first thing by each of them.
 void note_change_request(const char* operation);
