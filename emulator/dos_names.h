@@ -13,6 +13,7 @@
 // leading dots of a long name are dropped first and the rule above applies
 // to the rest, so ".profile" is PROFILE and ".config.old" CONFIG.OLD. Only
 // "." and ".." begin with a dot in a search, and no entry has those names.
+// Pure functions: no state, no failures but those their results say.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,8 @@
 // code to return, and how many more times (or always). Consulting is cheap
 // when no fault names the operation: the table is cached per process and
 // read again only when another connection has changed the file.
+// The cache is the caller's (the client's process state); like the store,
+// single-threaded. A store that fails makes no fault fire.
 #pragma once
 
 #include <cstdint>

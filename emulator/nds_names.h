@@ -11,6 +11,7 @@
 // first drops one of them from the left). A backslash takes the next
 // character literally ("CN=Smith\.J" is one component). "[Root]" and
 // "[Public]" are special names that stay as they are.
+// Pure functions: no state; a malformed name gives nds_invalid_name.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 // every ordinal the entry's trustees have, and removing a trustee raises it
 // to the ordinal taken away. Files that hold the last ordinal given out in
 // it (as older ones do) read the same way.
+// The schema text only; the store (storage.h) writes it into new files.
 #pragma once
 
 inline constexpr const char* network_schema_sql = R"sql(

@@ -2,6 +2,8 @@
 // entry a path names. A path never leaves its volume: "." and ".."
 // components are refused, as are empty components in the middle and
 // over-long names, before anything is looked up.
+// Failures are completion codes (codes.h); the lookups read the caller's
+// store, from one thread.
 #pragma once
 
 #include <string>

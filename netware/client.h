@@ -18,6 +18,10 @@
 // that is not attached gives 0x8801; any operation before a successful
 // nw_init_client gives 0x8836; a failure of the network file itself 0x88FF.
 // A fault's path is the call's full path in the form VOLUME:DIR\NAME.
+//
+// The client is process state and single-threaded, as the programs are: one
+// network per process, opened by nw_init_client and held by the client until
+// nw_shutdown_client; every call from the one thread. Nothing is thrown.
 #pragma once
 
 #include <array>

@@ -14,6 +14,9 @@
 // the primary connection), keeping what it cannot (paths, volumes,
 // servers, objects and their IDs). Every cache is bounded, whatever the
 // size of the volume.
+//
+// Private to the client's implementation (its headers reach no program).
+// The one instance is owned by the process and used from its one thread.
 #pragma once
 
 #include <array>

@@ -15,6 +15,9 @@
 // objects); on a bindery server bindery names ("SUPERVISOR" is the
 // supervisor). An ID text is 0xHHHHHHHH: the four bytes as the server
 // delivers them, first byte first.
+//
+// The network_handle a caller opens owns the network; a network is used
+// from one thread, as the store is (storage.h). Nothing is thrown.
 #pragma once
 
 #include <cstdint>
@@ -294,8 +297,6 @@ admin_result admin_list_faults(network_store& network, std::vector<fault_view>& 
 bool parse_attribute_letters(std::string_view text, uint8_t& attributes);
 // Letters of S R W C E M F A (case ignored, any order), or "-" for none.
 bool parse_rights_letters(std::string_view text, uint16_t& rights);
-// The letters of a mask in S R W C E M F A order, "-" for none.
-std::string rights_letters(uint16_t rights);
 // "0xHHHHHHHH" (1 to 8 hex digits after 0x) into an ID.
 bool parse_object_id(std::string_view text, uint32_t& id);
 // "0xHHHHHHHH" of an ID, eight upper-case digits.

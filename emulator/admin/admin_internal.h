@@ -1,5 +1,6 @@
-// What the admin API's files share: running a change as one transaction,
-// finding servers, entries and objects by the names admin calls take.
+// What the admin face's files share: running a change as one transaction,
+// finding servers, entries and objects by the names admin calls take, the
+// attribute letters. Private to the admin face; single-threaded as it is.
 #pragma once
 
 #include <string>

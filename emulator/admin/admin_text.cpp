@@ -53,14 +53,6 @@ bool parse_rights_letters(std::string_view text, uint16_t& rights) {
   return true;
 }
 
-std::string rights_letters(uint16_t rights) {
-  std::string out;
-  for (const auto& entry : lettered_rights) {
-    if ((rights & entry.bit) != 0) out += entry.letter;
-  }
-  return out.empty() ? "-" : out;
-}
-
 bool parse_object_id(std::string_view text, uint32_t& id) {
   if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
     return false;

@@ -20,6 +20,8 @@
 //
 // Order: by PATH component by component (bytes), an entry's own line before
 // its trustees' lines, those in the byte order of what follows the path.
+// Part of the admin face: failures are admin_results (admin.h), and the
+// store is used from one thread.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,8 @@
 //
 // The whole tree is one transaction (a savepoint inside the caller's), with
 // its insert statements prepared once.
+// Part of the admin face: failures are admin_results (admin.h), and the
+// store is used from one thread.
 #pragma once
 
 #include <cstdint>
