@@ -65,10 +65,6 @@ bool clock_setting(clock_reading& reading) {
   return true;
 }
 
-// The test clock (set_test_clock), when set.
-bool test_clock_set = false;
-int64_t test_clock_ns = 0;
-
 clock_reading read_clock() {
   clock_reading reading{};
   if (clock_setting(reading)) return reading;
@@ -89,17 +85,18 @@ clock_reading read_clock() {
 
 }  // namespace
 
+namespace clock_internal {
+bool test_clock_set = false;
+int64_t test_clock_ns = 0;
+}  // namespace clock_internal
+
+using clock_internal::test_clock_ns;
+using clock_internal::test_clock_set;
+
 int64_t monotonic_ns() {
   if (test_clock_set) return test_clock_ns;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-int64_t monotonic_coarse_ns() {
-  if (test_clock_set) return test_clock_ns;
-  timespec now{};
-  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return monotonic_ns();
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
