@@ -4,7 +4,6 @@
 // output (plain mode).
 #include "console.h"
 
-#include <stdio_ext.h>
 #include <time.h>
 
 #include <cstdarg>
@@ -183,21 +182,31 @@ void output_done() {
 }
 
 // Flushes standard output; a failure ends its writing as write_stdout's.
+// Bytes in standard output's buffer, and its size (0 before its first
+// use): glibc's FILE, read as __fpending and __fbufsize read it, without a
+// call per write.
+size_t stdout_pending() {
+  return static_cast<size_t>(stdout->_IO_write_ptr - stdout->_IO_write_base);
+}
+size_t stdout_buffer_size() {
+  return static_cast<size_t>(stdout->_IO_buf_end - stdout->_IO_buf_base);
+}
+
 void flush_stdout() {
   if (plain_output_lost) return;
-  if (__fpending(stdout) > 0) before_blocking_write();
+  if (stdout_pending() > 0) before_blocking_write();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) plain_output_lost = true;
 }
 
 // Writes bytes to standard output until it fails once; from then on
-// nothing is written there (a closed console never stops the run).
-void write_stdout(const char* bytes, size_t length) {
+// nothing is written there (a closed console never stops the run). terminal:
+// standard output is a terminal, where every write goes through at once.
+[[gnu::always_inline]] inline void write_stdout(const char* bytes, size_t length, bool terminal) {
   if (plain_output_lost) return;
   // The bytes reach the system now when they do not fit in the buffer's
-  // room (or the stream writes through at once): the write may block.
-  // Otherwise they wait in the buffer, and this costs two look-ups.
-  if (output_hook != nullptr &&
-      (__fbufsize(stdout) - __fpending(stdout) <= length || __flbf(stdout) != 0))
+  // room, or at once on a terminal (line-buffered): the write may block.
+  // Otherwise they wait in the buffer, and this costs two subtractions.
+  if (output_hook != nullptr && (terminal || stdout_buffer_size() - stdout_pending() <= length))
     before_blocking_write();
   if (std::fwrite(bytes, 1, length, stdout) != length || std::ferror(stdout))
     plain_output_lost = true;
@@ -221,9 +230,9 @@ void emit_plain(const char* bytes, size_t length) {
         capture_sink->append(run);
       } else if (terminal) {
         const std::string shown = cp437_to_terminal_text(run);
-        write_stdout(shown.data(), shown.size());
+        write_stdout(shown.data(), shown.size(), true);
       } else {
-        write_stdout(run.data(), run.size());
+        write_stdout(run.data(), run.size(), false);
       }
     }
     bytes = stop ? stop + 1 : end;

@@ -57,8 +57,9 @@ enum class store_access {
 };
 
 // An SQL text fixed at compile time, with its hash: the statement cache is
-// keyed by the text itself, so two equal texts share one statement and no
-// key can outlive what it names. Only a constant expression makes one.
+// keyed by the text itself, so two equal texts share one statement. Only a
+// constant expression makes one, so its text has static storage and a key
+// that views it cannot outlive it.
 class sql_text {
  public:
   consteval sql_text(const char* text) : text_(text), hash_(hash_of(text_)) {}
@@ -199,13 +200,19 @@ class network_store {
     size_t operator()(std::string_view text) const { return sql_text::hash_of(text); }
     size_t operator()(const sql_text& sql) const { return sql.hash(); }
   };
+  // Equal texts: the same text seen from where it stands (the call site
+  // that put it in the cache), else compared byte by byte.
   struct sql_equal {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-    bool operator()(const sql_text& a, std::string_view b) const { return a.text() == b; }
-    bool operator()(std::string_view a, const sql_text& b) const { return a == b.text(); }
+    static bool same(std::string_view a, std::string_view b) {
+      return (a.data() == b.data() && a.size() == b.size()) || a == b;
+    }
+    bool operator()(std::string_view a, std::string_view b) const { return same(a, b); }
+    bool operator()(const sql_text& a, std::string_view b) const { return same(a.text(), b); }
+    bool operator()(std::string_view a, const sql_text& b) const { return same(a, b.text()); }
   };
-  std::unordered_map<std::string, sqlite3_stmt*, sql_hash, sql_equal> statements_;
+  // Keyed by the texts of sql_text values (static storage, see above).
+  std::unordered_map<std::string_view, sqlite3_stmt*, sql_hash, sql_equal> statements_;
 
   view_state view_ = view_state::none;
   // Set by the first hold_view: from then on a commit leaves its result as

@@ -32,7 +32,7 @@ sqlite3_stmt* store_statement(network_store& store, const sql_text& sql) {
     sqlite3_finalize(statement);
     return nullptr;
   }
-  store.statements_.emplace(std::string(text), statement);
+  store.statements_.emplace(text, statement);
   return statement;
 }
 
