@@ -1,21 +1,19 @@
 // The collector's per-item progress line.
 #include "progress.h"
 
-#include <time.h>
-
 #include <cstring>
 #include <string_view>
 
+#include "clock.h"
 #include "console.h"
 
 namespace {
 
 constexpr long plain_interval_ms = 1000;
 
+// The coarse clock: read on every item, without a system call.
 long now_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long>(monotonic_coarse_ns() / 1'000'000);
 }
 
 // Appends a count as "%5ld" does: right-aligned in five columns, wider

@@ -85,11 +85,36 @@ clock_reading read_clock() {
 
 }  // namespace
 
-uint32_t clock_ticks() {
+namespace clock_internal {
+bool test_clock_set = false;
+int64_t test_clock_ns = 0;
+}  // namespace clock_internal
+
+using clock_internal::test_clock_ns;
+using clock_internal::test_clock_set;
+
+int64_t monotonic_ns() {
+  if (test_clock_set) return test_clock_ns;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t milliseconds =
-      static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void set_test_clock(int64_t start_ns) {
+  test_clock_set = true;
+  test_clock_ns = start_ns;
+}
+
+void advance_test_clock(int64_t ns) {
+  test_clock_ns += ns;
+}
+
+void release_test_clock() {
+  test_clock_set = false;
+}
+
+uint32_t clock_ticks() {
+  const auto milliseconds = static_cast<uint64_t>(monotonic_ns() / 1'000'000);
   return static_cast<uint32_t>(milliseconds * 182 / 10000);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clock.h"
 #include "codepage.h"
 #include "keyboard.h"
 #include "renderer.h"
@@ -66,10 +67,20 @@ bool exit_hook_registered = false;
 // Standard output failed (a closed pipe, a hung-up terminal, a full disk):
 // nothing more is written there, and the run goes on.
 bool plain_output_lost = false;
-// Tests: where a simulated screen's drawing goes (null: nowhere), and the
-// clock that paces the drawing (null: the monotonic clock).
+// Tests: where a simulated screen's drawing goes (null: nowhere).
 std::string* drawing_sink = nullptr;
-long (*test_clock)() = nullptr;
+// Called before a write that may block (console_set_output_hook).
+void (*output_hook)() = nullptr;
+
+void before_blocking_write() {
+  if (output_hook != nullptr) output_hook();
+}
+
+// The terminal's bytes, after the output hook.
+void write_terminal(std::string_view bytes) {
+  before_blocking_write();
+  terminal_write(bytes);
+}
 
 // The latest deferred text (page_print_latest) not yet on the model, with
 // the attribute it is written in. Its capacity stays, so a text rewritten
@@ -124,10 +135,7 @@ bool plain_on_terminal() {
 // The coarse monotonic clock is read through the vDSO, without a system
 // call, so the output path can afford to read it on every call.
 long now_ms() {
-  if (test_clock) return test_clock();
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long>(monotonic_coarse_ns() / 1'000'000);
 }
 
 void settle_deferred();
@@ -158,7 +166,7 @@ void draw() {
   if (simulated_screen)
     drawing_sink->append(out);
   else
-    terminal_write(out);
+    write_terminal(out);
 }
 
 bool draw_due() {
@@ -174,15 +182,32 @@ void output_done() {
 }
 
 // Flushes standard output; a failure ends its writing as write_stdout's.
+// Bytes in standard output's buffer, and its size (0 before its first
+// use): glibc's FILE, read as __fpending and __fbufsize read it, without a
+// call per write.
+size_t stdout_pending() {
+  return static_cast<size_t>(stdout->_IO_write_ptr - stdout->_IO_write_base);
+}
+size_t stdout_buffer_size() {
+  return static_cast<size_t>(stdout->_IO_buf_end - stdout->_IO_buf_base);
+}
+
 void flush_stdout() {
   if (plain_output_lost) return;
+  if (stdout_pending() > 0) before_blocking_write();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) plain_output_lost = true;
 }
 
 // Writes bytes to standard output until it fails once; from then on
-// nothing is written there (a closed console never stops the run).
-void write_stdout(const char* bytes, size_t length) {
+// nothing is written there (a closed console never stops the run). terminal:
+// standard output is a terminal, where every write goes through at once.
+[[gnu::always_inline]] inline void write_stdout(const char* bytes, size_t length, bool terminal) {
   if (plain_output_lost) return;
+  // The bytes reach the system now when they do not fit in the buffer's
+  // room, or at once on a terminal (line-buffered): the write may block.
+  // Otherwise they wait in the buffer, and this costs two subtractions.
+  if (output_hook != nullptr && (terminal || stdout_buffer_size() - stdout_pending() <= length))
+    before_blocking_write();
   if (std::fwrite(bytes, 1, length, stdout) != length || std::ferror(stdout))
     plain_output_lost = true;
 }
@@ -205,9 +230,9 @@ void emit_plain(const char* bytes, size_t length) {
         capture_sink->append(run);
       } else if (terminal) {
         const std::string shown = cp437_to_terminal_text(run);
-        write_stdout(shown.data(), shown.size());
+        write_stdout(shown.data(), shown.size(), true);
       } else {
-        write_stdout(run.data(), run.size());
+        write_stdout(run.data(), run.size(), false);
       }
     }
     bytes = stop ? stop + 1 : end;
@@ -238,7 +263,7 @@ void end_screen_session() {
   if (simulated_screen) return;
   terminal_set_restore_sequence("");
   // Handed back, the terminal got these bytes at the suspend.
-  if (!terminal_handed_back()) terminal_write(screen_end_bytes);
+  if (!terminal_handed_back()) write_terminal(screen_end_bytes);
 }
 
 void start_screen_session() {
@@ -253,7 +278,7 @@ void start_screen_session() {
       exit_hook_registered = true;
       std::atexit(end_screen_at_exit);
     }
-    terminal_write(terminal_clear_bytes);
+    write_terminal(terminal_clear_bytes);
     terminal_take_redraw();  // the screen is drawn whole just below
   }
   render_forget(drawn);
@@ -532,7 +557,7 @@ void clear_screen() {
   fill_screen(cells[cursor_row][cursor_column].attribute);
   cursor_row = 0;
   cursor_column = 0;
-  if (plain_on_terminal()) terminal_write(terminal_clear_bytes);
+  if (plain_on_terminal()) write_terminal(terminal_clear_bytes);
   output_done();
 }
 
@@ -570,6 +595,7 @@ void plain_error_write(std::string_view text) {
   console_flush();
   static const bool terminal = stderr_is_terminal();
   const std::string shown = terminal ? cp437_to_terminal_text(text) : std::string(text);
+  before_blocking_write();
   std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
@@ -637,7 +663,6 @@ void console_reset() {
   model_changed = false;
   last_draw_ms = -draw_interval_ms;
   drawing_sink = nullptr;
-  test_clock = nullptr;
 }
 
 void console_capture(std::string* sink) {
@@ -652,6 +677,6 @@ void console_capture_drawing(std::string* sink) {
   drawing_sink = sink;
 }
 
-void console_use_clock(long (*milliseconds)()) {
-  test_clock = milliseconds;
+void console_set_output_hook(void (*hook)()) {
+  output_hook = hook;
 }

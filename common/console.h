@@ -113,6 +113,13 @@ void console_draw_if_due();
 // once when it wakes for this while it waits for a key.
 bool console_redraw_wanted();
 
+// Called before the console writes to the system where the write may
+// block (standard output's buffer is full or flushed, a draw on the
+// terminal, standard error): a reader of a pipe that does not read can
+// keep the program waiting there. The client lets go of its read view in
+// it, as before a key wait (session.cpp). Null: nothing is called.
+void console_set_output_hook(void (*hook)());
+
 // True while the renderer owns the terminal (screen mode active).
 bool console_on_screen();
 
@@ -138,8 +145,6 @@ void console_capture(std::string* sink);
 void console_simulate_screen(bool on);
 
 // Tests: a simulated screen's drawing (the bytes the renderer would send to
-// the terminal) is appended to *sink; null draws nowhere again.
+// the terminal) is appended to *sink; null draws nowhere again; console_reset
+// puts it back. The drawing is paced by clock.h's clock (set_test_clock).
 void console_capture_drawing(std::string* sink);
-// Tests: the millisecond clock that paces the drawing; null puts the
-// monotonic clock back. console_reset puts back both of these.
-void console_use_clock(long (*milliseconds)());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "keyboard.h"
 
 namespace {
@@ -22,6 +23,7 @@ class console : public ::testing::Test {
   void TearDown() override {
     console_reset();
     console_capture(nullptr);
+    release_test_clock();
   }
 
   // Screen mode without a terminal, with keys for the page prompts.
@@ -431,9 +433,9 @@ TEST_F(console, plain_mode_writes_the_bytes_unchanged_without_colours_bell_or_cl
   expect_cursor(24, 1);
 }
 
-long fake_now_ms = 0;
-long fake_clock() {
-  return fake_now_ms;
+// The drawing's pace in tests: clock.h's test clock, in milliseconds.
+void set_clock_ms(long ms) {
+  set_test_clock(static_cast<int64_t>(ms) * 1'000'000);
 }
 
 // The renderer's bytes for cells drawn from the cursor's place on: cursor
@@ -446,35 +448,34 @@ std::string drawn_in_place(const std::string& characters, int row, int column) {
 
 TEST_F(console, drawing_is_paced_and_a_key_poll_draws_what_is_due) {
   std::string drawing;
-  console_use_clock(fake_clock);
   console_capture_drawing(&drawing);
-  fake_now_ms = 1000;
+  set_clock_ms(1000);
   start_screen("");
   ASSERT_FALSE(drawing.empty());  // the whole screen, once
   drawing.clear();
 
   // A progress line rewritten a thousand times within the interval: nothing
   // is drawn yet, not even by a poll before the interval is over.
-  fake_now_ms = 1010;
+  set_clock_ms(1010);
   char line[32];
   for (int update = 0; update <= 999; ++update) {
     std::snprintf(line, sizeof line, "\rscanned:%d", update);
     console_printf("%s", line);
   }
   EXPECT_EQ(key_waiting(), 1);
-  fake_now_ms = 1039;
+  set_clock_ms(1039);
   EXPECT_EQ(key_waiting(), 1);
   EXPECT_EQ(drawing, "");
 
   // Once it is over, the next poll draws the last state only, though nothing
   // more was printed.
-  fake_now_ms = 1040;
+  set_clock_ms(1040);
   EXPECT_EQ(key_waiting(), 1);
   EXPECT_EQ(drawing, drawn_in_place("scanned:999", 1, 12));
 
   // Nothing changed: a later poll draws nothing.
   drawing.clear();
-  fake_now_ms = 5000;
+  set_clock_ms(5000);
   key_waiting();
   EXPECT_EQ(drawing, "");
 
@@ -483,10 +484,10 @@ TEST_F(console, drawing_is_paced_and_a_key_poll_draws_what_is_due) {
   console_printf("!");
   EXPECT_EQ(drawing, drawn_in_place("!", 1, 13));
   drawing.clear();
-  fake_now_ms = 5020;
+  set_clock_ms(5020);
   console_printf("?");
   EXPECT_EQ(drawing, "");
-  fake_now_ms = 5040;
+  set_clock_ms(5040);
   poll_key();
   EXPECT_EQ(drawing, drawn_in_place("?", 1, 14));
 }
@@ -522,9 +523,8 @@ std::vector<std::string> run_session(const std::vector<screen_step>& steps, bool
   std::string sink;
   console_capture(&sink);
   std::string drawing;
-  console_use_clock(fake_clock);
   console_capture_drawing(&drawing);
-  fake_now_ms = 1000;
+  set_clock_ms(1000);
   console_simulate_screen(true);
   keyboard_use_script("");
   screen_control(1);
@@ -548,7 +548,7 @@ std::vector<std::string> run_session(const std::vector<screen_step>& steps, bool
         console_set_cursor(3, step.value);
         break;
       case step_kind::clock:
-        fake_now_ms = step.value;
+        set_clock_ms(step.value);
         break;
       case step_kind::poll:
         key_waiting();
@@ -560,7 +560,13 @@ std::vector<std::string> run_session(const std::vector<screen_step>& steps, bool
         const int saved = dup(STDIN_FILENO);
         dup2(fds[0], STDIN_FILENO);
         keyboard_use_stdin();
+        // The test clock stands: the wait's tick passes as it begins to
+        // wait (after its draw), and the clock is set back after it.
+        const int64_t at = monotonic_ns();
+        keyboard_set_idle_hook([] { advance_test_clock(110'000'000); });
         EXPECT_EQ(wait_key(1), -1);
+        keyboard_set_idle_hook(nullptr);
+        set_test_clock(at);
         dup2(saved, STDIN_FILENO);
         close(saved);
         close(fds[0]);
@@ -589,6 +595,7 @@ std::vector<std::string> run_session(const std::vector<screen_step>& steps, bool
   shown.push_back(model);
   console_capture_drawing(nullptr);
   console_capture(nullptr);
+  release_test_clock();
   return shown;
 }
 
@@ -673,8 +680,7 @@ TEST_F(console, a_deferred_text_shows_exactly_what_writing_it_each_time_shows) {
 }
 
 TEST_F(console, the_latest_progress_line_and_the_output_after_it_land_in_place) {
-  console_use_clock(fake_clock);
-  fake_now_ms = 1000;
+  set_clock_ms(1000);
   start_screen("");
   int16_t count = 0, paging = 1;
   for (int n = 1; n <= 200; ++n)

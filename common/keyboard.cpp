@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <deque>
@@ -29,7 +28,7 @@ void (*idle_hook)() = nullptr;
 
 // A lone ESC from a terminal is told from the start of a sequence by this
 // much quiet after it; a sequence arrives in one burst.
-constexpr auto escape_quiet_time = std::chrono::milliseconds(40);
+constexpr int64_t escape_quiet_ns = 40'000'000;  // 40 ms
 
 // About 54.9 ms a tick; rounded up so a wait never ends before its tick.
 constexpr int milliseconds_per_tick = 55;
@@ -66,7 +65,7 @@ struct keyboard_state {
   // into a sequence, with the time its last byte came.
   std::deque<uint16_t> terminal_keys;
   std::string terminal_tail;
-  std::chrono::steady_clock::time_point tail_time;
+  int64_t tail_time_ns = 0;  // monotonic_ns() when the tail last grew
   // The polls' looks at the terminal: when the current interval began and
   // how many looks it has had.
   long look_interval_start_ms = 0;
@@ -193,8 +192,7 @@ bool take_byte_key(uint16_t& key, uint16_t end_key) {
 void decode_terminal_tail() {
   std::string& tail = state.terminal_tail;
   if (tail.empty()) return;
-  const bool quiet =
-      state.input_ended || std::chrono::steady_clock::now() - state.tail_time >= escape_quiet_time;
+  const bool quiet = state.input_ended || monotonic_ns() - state.tail_time_ns >= escape_quiet_ns;
   std::vector<uint16_t> keys;
   const size_t used = decode_terminal_keys(tail, quiet, keys);
   tail.erase(0, used);
@@ -204,9 +202,7 @@ void decode_terminal_tail() {
 // The coarse monotonic clock in milliseconds: read through the vDSO, no
 // system call, so a poll per item can afford it.
 long coarse_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long>(monotonic_coarse_ns() / 1'000'000);
 }
 
 // Whether a poll may look at the terminal now; counts the look.
@@ -227,7 +223,7 @@ bool poll_may_look() {
 void refill_terminal_keys() {
   if (!state.terminal_keys.empty()) return;
   if (!terminal_take_back_in_foreground(false)) return;
-  if (read_available(state.terminal_tail)) state.tail_time = std::chrono::steady_clock::now();
+  if (read_available(state.terminal_tail)) state.tail_time_ns = monotonic_ns();
   decode_terminal_tail();
 }
 
@@ -266,8 +262,8 @@ bool take_key_now(uint16_t& key, uint16_t end_key) {
 // settled, -1 when nothing is waiting to be settled.
 int settle_timeout_ms() {
   if (state.source != source_kind::terminal || state.terminal_tail.empty()) return -1;
-  const auto left = escape_quiet_time - (std::chrono::steady_clock::now() - state.tail_time);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+  const int64_t left = escape_quiet_ns - (monotonic_ns() - state.tail_time_ns);
+  const int64_t ms = left / 1'000'000;
   return ms < 1 ? 1 : static_cast<int>(ms) + 1;
 }
 

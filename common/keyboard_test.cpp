@@ -716,15 +716,25 @@ TEST_F(PseudoTerminal, AbortIsSeenAtTheNextPollBetweenLooks) {
   EXPECT_FALSE(abort_requested());
 }
 
-// A lone ESC waits for the quiet that tells it from a sequence; the polls
-// keep looking at it while it settles and then deliver it.
+// A lone ESC waits for the quiet that tells it from a sequence (40 ms of
+// clock.h's clock, here the test clock); the polls keep looking at it while
+// it settles and then deliver it.
 TEST_F(PseudoTerminal, LoneEscTypedDuringRapidPollsIsDelivered) {
+  constexpr int64_t ms = 1'000'000;
+  struct clock_guard {
+    clock_guard() { set_test_clock(monotonic_ns()); }  // on from where the clock stands
+    ~clock_guard() { release_test_clock(); }
+  } clock;
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(poll_key(), -1);
   ASSERT_TRUE(type("\x1b"));
-  int key = -1;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (key == -1 && std::chrono::steady_clock::now() < give_up) key = poll_key();
-  EXPECT_EQ(key, 27);
+  advance_test_clock(ms);  // a look is due: the ESC is read
+  EXPECT_EQ(poll_key(), -1);
+  for (int waited = 1; waited < 40; ++waited) {
+    advance_test_clock(ms);
+    EXPECT_EQ(poll_key(), -1) << waited << " ms";
+  }
+  advance_test_clock(ms);
+  EXPECT_EQ(poll_key(), 27);
   EXPECT_EQ(poll_key(), -1);
 }
 

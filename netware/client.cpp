@@ -1,6 +1,5 @@
 // The client's start, locale, unicode tables, NDS context and names, and
 // connections. See client.h.
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -9,11 +8,11 @@
 
 namespace {
 
-bool read_workstation_int(const char* column_sql, int64_t& value) {
+bool read_workstation_int(const sql_text& column_sql, int64_t& value) {
   network_store* store = client_store();
   if (store == nullptr) return false;
   statement_use use(store_statement(*store, column_sql));
-  if (!use || step(use.statement) != 1) return false;
+  if (!use || use.step() != 1) return false;
   value = column_int(use.statement, 0);
   return true;
 }
@@ -73,17 +72,17 @@ client_reads::client_reads() {
   network_store* store = state.store.get();
   if (store == nullptr) return;
   client_cache& cache = state.cache;
-  const store_snapshot snapshot = store_hold_snapshot(*store, snapshot_age_ns);
+  const store_snapshot snapshot = store->hold_view(snapshot_age_ns);
   if (snapshot.data_version != cache.data_version || snapshot.data_version < 0) {
     // Another program changed the file (or it could not be read): nothing
     // read before holds.
     cache.clear();
     cache.data_version = snapshot.data_version;
   }
-  if (store->commit_count != cache.commit_count) {
+  if (store->commit_count() != cache.commit_count) {
     // A commit of this connection the caches were not brought up to.
     cache.clear_changing();
-    cache.commit_count = store->commit_count;
+    cache.commit_count = store->commit_count();
   }
 }
 
@@ -114,9 +113,9 @@ nw_code connection_server(nw_connection connection, const server_record*& server
     return nw_success;
   }
   server_record found_server;
-  const int found = find_server_by_connection(*store, connection, found_server);
-  if (found < 0) return nw_store_failure;
-  if (found == 0) return nw_invalid_connection;
+  const lookup found = find_server_by_connection(*store, connection, found_server);
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing) return nw_invalid_connection;
   server = &cache.servers.emplace(connection, std::move(found_server)).first->second;
   return nw_success;
 }
@@ -138,7 +137,7 @@ nw_code primary_server(const server_record*& server) {
 }
 
 void nw_client_idle() {
-  if (network_store* store = client_store()) store_end_read(*store);
+  if (network_store* store = client_store()) store->end_reads();
 }
 
 void nw_shutdown_client() {
@@ -168,7 +167,7 @@ nw_code nw_init_client(nw_access access) {
   }
   client_state().store = std::move(store);
   client_reads reads;
-  if (const nw_code code = client_fault({"client-init"}); code != 0) {
+  if (const nw_code code = check_fault("client-init"); code != 0) {
     nw_shutdown_client();
     client_state().problem = "Network file " + path + ": a fault on client-init gives " +
                              code_text(code) + " (nwsim fault clear client removes it).";
@@ -197,7 +196,7 @@ std::string nw_client_problem() {
 nw_code nw_get_locale(nw_locale& locale) {
   client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
-  if (const nw_code code = client_fault({"locale"}); code != 0) return code;
+  if (const nw_code code = check_fault("locale"); code != 0) return code;
   int64_t country = 0;
   int64_t code_page = 0;
   if (!read_workstation_int("SELECT country_code FROM workstation WHERE id = 1", country) ||
@@ -212,7 +211,7 @@ nw_code nw_get_locale(nw_locale& locale) {
 nw_code NWInitUnicodeTables(int country_code, int code_page) {
   client_reads reads;
   if (client_store() == nullptr) return nw_client_not_loaded;
-  if (const nw_code code = client_fault({"NWInitUnicodeTables"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWInitUnicodeTables"); code != 0) return code;
   int64_t present = 0;
   int64_t country = 0;
   int64_t page = 0;
@@ -234,10 +233,10 @@ void NWFreeUnicodeTables() {}
 nw_context NWDSCreateContext() {
   client_reads reads;
   if (client_store() == nullptr) return nds_context_creation;
-  if (const nw_code code = client_fault({"NWDSCreateContext"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWDSCreateContext"); code != 0) return code;
   network_store& store = *client_store();
   statement_use use(store_statement(store, "SELECT context FROM workstation WHERE id = 1"));
-  if (!use || step(use.statement) != 1) return nds_context_creation;
+  if (!use || use.step() != 1) return nds_context_creation;
   client_state().name_context = column_text(use.statement, 0);
   client_state().cache.canonical_names.clear();
   client_state().context_open = true;
@@ -255,7 +254,7 @@ nw_code NWDSFreeContext(nw_context context) {
 nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (const nw_code code = client_fault({"NWDSGetContext"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWDSGetContext"); code != 0) return code;
   if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
   value = client_state().name_context;
   return nw_success;
@@ -264,7 +263,7 @@ nw_code NWDSGetContext(nw_context context, int key, std::string& value) {
 nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (const nw_code code = client_fault({"NWDSSetContext"}); code != 0) return code;
+  if (const nw_code code = check_fault("NWDSSetContext"); code != 0) return code;
   if (key != DCK_NAME_CONTEXT) return nds_invalid_context;
   std::string canonical;
   if (const nw_code code = nds_canonicalize_context(value, canonical); code != 0) return code;
@@ -276,9 +275,7 @@ nw_code NWDSSetContext(nw_context context, int key, std::string_view value) {
 nw_code NWDSCanonicalizeName(nw_context context, std::string_view name, std::string& canonical) {
   client_reads reads;
   if (const nw_code code = check_context(context); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"NWDSCanonicalizeName"}); code != 0) return code;
-  }
+  if (const nw_code code = check_fault("NWDSCanonicalizeName"); code != 0) return code;
   return canonical_name(name, canonical);
 }
 
@@ -307,13 +304,14 @@ nw_code nw_connection_by_name(std::string_view server_name, nw_connection& conne
   network_store* store = client_store();
   if (store == nullptr) return nw_client_not_loaded;
   server_record server;
-  const int found = find_server(*store, server_name, server);
-  if (found < 0) return nw_store_failure;
-  if (const nw_code code = client_fault({"connection-by-name", found == 1 ? server.id : 0});
+  const lookup found = find_server(*store, server_name, server);
+  if (found == lookup::failed) return nw_store_failure;
+  if (const nw_code code =
+          check_fault("connection-by-name", found == lookup::found ? server.id : 0);
       code != 0) {
     return code;
   }
-  if (found == 0 || server.connection == 0) return nw_not_attached;
+  if (found == lookup::missing || server.connection == 0) return nw_not_attached;
   connection = server.connection;
   return nw_success;
 }
@@ -323,8 +321,7 @@ nw_code nw_get_primary_connection(nw_connection& connection) {
   if (client_store() == nullptr) return nw_client_not_loaded;
   const server_record* server = nullptr;
   const nw_code located = primary_server(server);
-  if (const nw_code code = client_fault({"get-primary", located == 0 ? server->id : 0});
-      code != 0) {
+  if (const nw_code code = check_fault("get-primary", located == 0 ? server->id : 0); code != 0) {
     return code;
   }
   if (located != 0) return located;
@@ -339,12 +336,11 @@ nw_code nw_set_primary_connection(nw_connection connection) {
   if (store == nullptr) return nw_client_not_loaded;
   const server_record* server = nullptr;
   const nw_code attached = connection_server(connection, server);
-  if (const nw_code code = client_fault({"set-primary", attached == 0 ? server->id : 0});
-      code != 0) {
+  if (const nw_code code = check_fault("set-primary", attached == 0 ? server->id : 0); code != 0) {
     return code;
   }
   if (attached != 0) return attached;
-  if (store->read_only) {
+  if (store->read_only()) {
     // Workstation state the network cannot keep: kept for the run.
     client_state().own_primary = connection;
     client_state().cache.primary = connection;
@@ -356,8 +352,8 @@ nw_code nw_set_primary_connection(nw_connection connection) {
     statement_use use(
         store_statement(*store, "UPDATE workstation SET primary_connection = ? WHERE id = 1"));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, connection);
-    if (step(use.statement) != 0) return nw_store_failure;
+    use.bind_int(1, connection);
+    if (use.step() != 0) return nw_store_failure;
   }
   if (!transaction.commit()) return nw_store_failure;
   cached_primary_changed(connection);

@@ -18,6 +18,10 @@
 // that is not attached gives 0x8801; any operation before a successful
 // nw_init_client gives 0x8836; a failure of the network file itself 0x88FF.
 // A fault's path is the call's full path in the form VOLUME:DIR\NAME.
+//
+// The client is process state and single-threaded, as the programs are: one
+// network per process, opened by nw_init_client and held by the client until
+// nw_shutdown_client; every call from the one thread. Nothing is thrown.
 #pragma once
 
 #include <array>
@@ -26,6 +30,7 @@
 #include <string_view>
 
 #include "codes.h"
+#include "path_limits.h"
 
 // An object ID as the server delivers it (four bytes, never swapped). The
 // supervisor is 00 00 00 01 and [Public] 01 00 00 FF on every server.
@@ -34,9 +39,7 @@ using nw_object_id = std::array<uint8_t, 4>;
 // bytes (type 1, a user, arrives as bytes 00 01 and reads 0x0100).
 using nw_object_type = uint16_t;
 
-// The longest path any operation takes, in bytes (a search path with its
-// pattern included); longer paths give 0x8984.
-constexpr std::size_t nw_path_limit = 255;
+// nw_path_limit (path_limits.h) is the longest path any operation takes.
 
 using nw_connection = uint16_t;
 using nw_directory_handle = uint8_t;
@@ -73,10 +76,11 @@ void nw_shutdown_client();
 // Between calls the client keeps reading one view of the network for a few
 // milliseconds (other programs' changes are seen by the first call made
 // 10 ms after they were committed; changes through other connections of
-// the process at once). A program about to wait for its user calls this
-// first: the view is let go at once, so while it waits it keeps no other
-// program from folding its log into the network file. The next call takes
-// a new view.
+// the process at once). A program about to wait outside a client call (for
+// its user, or on output a reader may hold up) calls this first: the view
+// is let go at once, so while it waits it keeps no other program from
+// folding its log into the network file. The next call takes a new view.
+// session_init_client has the keyboard and the console call it.
 void nw_client_idle();
 
 struct nw_locale {

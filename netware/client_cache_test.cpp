@@ -6,19 +6,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "client.h"
 #include "client_state.h"
+#include "clock.h"
+#include "console.h"
 #include "test_network.h"
 
 extern char** environ;
 
 namespace {
+
+// The test clock (clock.h) for the life of the guard.
+struct test_clock_guard {
+  test_clock_guard() { set_test_clock(monotonic_ns()); }
+  ~test_clock_guard() { release_test_clock(); }
+  test_clock_guard(const test_clock_guard&) = delete;
+  test_clock_guard& operator=(const test_clock_guard&) = delete;
+};
 
 // Started again as another program (see run_other_program): grants a
 // trustee and sets an IRM in the network named by the variable, then ends.
@@ -258,6 +266,7 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
   make_file("SYS:DIR\\A.TXT");
   make_file("SYS:DIR\\B.TXT");
   network.reset();  // the other program is the only other user of the file
+  const test_clock_guard clock;
   start_client();
   find_record record;
   ASSERT_EQ(find_first("SYS:DIR\\*.*", 0, record), 0);
@@ -265,7 +274,10 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
   EXPECT_EQ(irm_and_owner("SYS:DIR", "B.TXT").first, 0x01FB);
 
   ASSERT_TRUE(run_other_program(path_));
-  std::this_thread::sleep_for(std::chrono::nanoseconds(snapshot_age_ns) * 4);
+  // Within the bound the view held is kept: the change is not seen yet.
+  advance_test_clock(snapshot_age_ns - 1);
+  EXPECT_TRUE(trustees("SYS:DIR\\B.TXT").empty());
+  advance_test_clock(1);
   EXPECT_EQ(trustees("SYS:DIR\\B.TXT").size(), 1u);
   EXPECT_EQ(irm_and_owner("SYS:DIR", "B.TXT").first, 0x0001);
   ASSERT_EQ(find_next(record), 0);
@@ -276,8 +288,7 @@ TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPa
 // the file (a reader's older view keeps the frames after it in the log).
 bool whole_log_checkpointed(network_store& store) {
   statement_use use(store_statement(store, "PRAGMA wal_checkpoint(PASSIVE)"));
-  return use && step(use.statement) == 1 &&
-         column_int(use.statement, 1) == column_int(use.statement, 2);
+  return use && use.step() == 1 && column_int(use.statement, 1) == column_int(use.statement, 2);
 }
 
 TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
@@ -292,6 +303,35 @@ TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
   // The next call reads the network as it is now.
   ASSERT_EQ(find_first("SYS:DIR\\*.*", 0, record), 0);
   EXPECT_EQ(record.name, "A.TXT");
+}
+
+// Output that reaches a pipe may wait for its reader: the view is let go
+// before it, as before a key wait (session_init_client sets the hook).
+TEST_F(client_cache_test, OutputThatMayWaitForItsReaderLetsTheViewGo) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
+  start_client();
+  console_set_output_hook(nw_client_idle);
+  find_record record;
+  EXPECT_NE(find_first("SYS:DIR\\*.*", 0, record), 0);  // the view is held from here
+  make_file("SYS:DIR\\A.TXT");
+  const bool pinned_before = !whole_log_checkpointed(*network);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(ends[1], STDOUT_FILENO);
+  plain_write(std::string(8192, 'y'));  // more than a buffer holds: it reaches the pipe
+  const bool free_after = whole_log_checkpointed(*network);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(ends[1]);
+  ::close(ends[0]);
+  console_set_output_hook(nullptr);
+
+  EXPECT_TRUE(pinned_before);
+  EXPECT_TRUE(free_after);
 }
 
 TEST_F(client_cache_test, AnEntryWithMoreTrusteesThanAChunkKeepsIsScannedWhole) {

@@ -48,7 +48,7 @@ void forget_chunk(entry_chunks& chunks, uint32_t number) {
 // chunk. Null when the store failed.
 entry_chunk* load_chunk(network_store& store, entry_chunks& chunks, int64_t directory,
                         int64_t after) {
-  static const char* const sql =
+  static constexpr sql_text sql =
       "SELECT e.id, e.dos_name, e.long_name, e.attributes, e.owner, e.irm, e.in_use, e.size, "
       "e.time, e.date, e.volume, t.ordinal, t.object, t.rights "
       "FROM entry e LEFT JOIN trustee t ON t.entry = e.id "
@@ -69,11 +69,11 @@ entry_chunk* load_chunk(network_store& store, entry_chunks& chunks, int64_t dire
 
   statement_use use(store_statement(store, sql));
   if (!use) return nullptr;
-  bind_int(use.statement, 1, directory);
-  bind_int(use.statement, 2, after);
+  use.bind_int(1, directory);
+  use.bind_int(2, after);
   int row;
   bool full = false;
-  while ((row = step(use.statement)) == 1) {
+  while ((row = use.step()) == 1) {
     const int64_t id = column_int(use.statement, 0);
     if (chunk.rows.empty() || chunk.rows.back().entry.id != id) {
       if (chunk.rows.size() == entry_chunks::rows_per_chunk) {
@@ -140,7 +140,7 @@ void for_each_row(entry_chunks& chunks, int64_t entry, Visit&& visit) {
 
 void took_in_own_commit() {
   client_process_state& state = client_state();
-  if (state.store) state.cache.commit_count = state.store->commit_count;
+  if (state.store) state.cache.commit_count = state.store->commit_count();
 }
 
 const chunk_row* row_of(entry_chunks& chunks, const entry_chunks::row_ref& ref) {
@@ -198,8 +198,8 @@ void cached_primary_changed(uint16_t connection) {
   took_in_own_commit();
 }
 
-int next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
-                      std::string_view pattern, const chunk_row*& row) {
+lookup next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
+                         std::string_view pattern, const chunk_row*& row) {
   entry_chunks& chunks = client_state().cache.chunks;
   const bool every_name = pattern == "*.*" || pattern == "*";
   for (;;) {
@@ -213,7 +213,7 @@ int next_cached_child(network_store& store, int64_t directory, int64_t after, ui
     }
     if (chunk == nullptr) {
       chunk = load_chunk(store, chunks, directory, after);
-      if (chunk == nullptr) return -1;
+      if (chunk == nullptr) return lookup::failed;
     }
     chunk->used = ++chunks.clock;
     auto next = std::upper_bound(
@@ -224,9 +224,9 @@ int next_cached_child(network_store& store, int64_t directory, int64_t after, ui
       if ((entry.attributes & excluded) != 0) continue;
       if (!every_name && !dos_wildcard_match(pattern, entry.dos_name)) continue;
       row = &*next;
-      return 1;
+      return lookup::found;
     }
-    if (chunk->upto == INT64_MAX) return 0;
+    if (chunk->upto == INT64_MAX) return lookup::missing;
     after = chunk->upto;  // on into the next chunk
   }
 }

@@ -1,7 +1,6 @@
 // The client's directory operations: temporary directory handles, trustees,
 // directory entry information, long names and creating directories. See
 // client.h.
-#include <sqlite3.h>
 
 #include "client_state.h"
 #include "dos_names.h"
@@ -22,10 +21,9 @@ void fill_info(const entry_record& entry, nw_entry_info& info) {
 }
 
 // The first child of directory after the sequence that the attributes
-// admit and the pattern matches: 1, 0 when none, -1 when the store failed.
-// entry points into a chunk or at storage.
-int next_child(network_store& store, int64_t directory, uint32_t after, uint16_t attributes,
-               std::string_view pattern, entry_record& storage, const entry_record*& entry) {
+// admit and the pattern matches; entry points into a chunk or at storage.
+lookup next_child(network_store& store, int64_t directory, uint32_t after, uint16_t attributes,
+                  std::string_view pattern, entry_record& storage, const entry_record*& entry) {
   const int64_t start = after == search_from_start ? 0 : after;
   const uint8_t excluded = static_cast<uint8_t>(selecting_attributes & ~attributes);
   if (!has_wildcards(pattern)) {
@@ -33,38 +31,29 @@ int next_child(network_store& store, int64_t directory, uint32_t after, uint16_t
     if (const chunk_row* row = chunk_row_by_name(directory, name)) {
       entry = &row->entry;
     } else {
-      const int found = find_child_by_dos_name(store, directory, name, storage);
-      if (found != 1) return found;
+      const lookup found = find_child_by_dos_name(store, directory, name, storage);
+      if (found != lookup::found) return found;
       entry = &storage;
     }
-    return entry->id > start && (entry->attributes & excluded) == 0 ? 1 : 0;
+    return entry->id > start && (entry->attributes & excluded) == 0 ? lookup::found
+                                                                    : lookup::missing;
   }
   const chunk_row* row = nullptr;
-  const int found = next_cached_child(store, directory, start, excluded, pattern, row);
-  if (found == 1) entry = &row->entry;
+  const lookup found = next_cached_child(store, directory, start, excluded, pattern, row);
+  if (found == lookup::found) entry = &row->entry;
   return found;
 }
 
-// The entry itself by ID, from a chunk when one holds it: 1 and entry
-// (into a chunk or at storage), 0 when none, -1 when the store failed.
-int entry_by_id(network_store& store, int64_t id, entry_record& storage,
-                const entry_record*& entry) {
+// The entry itself by ID, from a chunk when one holds it: entry points into
+// a chunk or at storage.
+lookup entry_by_id(network_store& store, int64_t id, entry_record& storage,
+                   const entry_record*& entry) {
   if (const chunk_row* row = chunk_row_by_id(id)) {
     entry = &row->entry;
-    return 1;
+    return lookup::found;
   }
   entry = &storage;
   return read_entry(store, id, storage);
-}
-
-// Runs one change of the client as one transaction.
-template <typename Change>
-nw_code in_client_transaction(Change&& change) {
-  store_transaction transaction(*client_store());
-  if (!transaction.ok()) return nw_store_failure;
-  const nw_code code = change();
-  if (code != nw_success) return code;
-  return transaction.commit() ? nw_success : nw_store_failure;
 }
 
 }  // namespace
@@ -77,16 +66,14 @@ nw_code NWAllocTemporaryDirectoryHandle(nw_connection connection, nw_directory_h
   client_reads reads;
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"NWAllocTemporaryDirectoryHandle", server->id, full_path_of(base, path)});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault("NWAllocTemporaryDirectoryHandle", server->id,
+                                            [&] { return full_path_of(base, path); });
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, base, path, found); code != 0) return code;
-  if (!found->directory) return nw_no_more_entries;
+  if (!found->directory) return nw_invalid_path;
   auto& handles = client_state().handles;
   for (size_t i = 1; i < handles.size(); ++i) {
     directory_handle_slot& slot = handles[i];
@@ -107,13 +94,11 @@ nw_code NWDeallocateDirectoryHandle(nw_connection connection, nw_directory_handl
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const directory_handle_slot* slot = handle_slot(*server, handle);
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"NWDeallocateDirectoryHandle", server->id,
-                          slot != nullptr ? std::string_view(slot->path) : std::string_view()});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code =
+          check_path_fault("NWDeallocateDirectoryHandle", server->id,
+                           [&] { return slot != nullptr ? slot->path : std::string(); });
+      code != 0) {
+    return code;
   }
   if (slot == nullptr) return nw_bad_directory_handle;
   directory_handle_slot& freed = client_state().handles[handle];
@@ -122,127 +107,6 @@ nw_code NWDeallocateDirectoryHandle(nw_connection connection, nw_directory_handl
   freed.entry = 0;
   freed.path.clear();
   return nw_success;
-}
-
-// ---- trustees
-// -------------------------------------------------------------------------------------
-
-nw_code NWScanForTrustees(nw_connection connection, nw_directory_handle handle,
-                          std::string_view path, uint32_t& sequence, uint16_t& count,
-                          std::array<nw_trustee, nw_trustees_per_scan>& batch) {
-  client_reads reads;
-  count = 0;
-  const server_record* server = nullptr;
-  if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"NWScanForTrustees", server->id, full_path_of(handle, path)});
-        code != 0) {
-      return code;
-    }
-  }
-  const located_entry* found = nullptr;
-  if (const nw_code code = locate_path(*server, handle, path, found); code != 0) return code;
-  // The sequence is the ordinal of the last trustee delivered; ordinals
-  // never change, so removals between requests neither skip nor repeat one.
-  uint32_t last = sequence;
-  const chunk_trustee* known = nullptr;
-  uint32_t known_count = 0;
-  const chunk_row* row = chunk_row_by_id(found->entry);
-  if (row != nullptr && chunk_row_trustees(*row, known, known_count)) {
-    for (uint32_t i = 0; i < known_count && count < nw_trustees_per_scan; ++i) {
-      if (known[i].ordinal <= sequence) continue;
-      last = known[i].ordinal;
-      batch[count].id = id_bytes(known[i].object);
-      batch[count].rights = known[i].rights;
-      ++count;
-    }
-  } else {
-    static const char* const sql =
-        "SELECT ordinal, object, rights FROM trustee WHERE entry = ? AND ordinal > ? "
-        "ORDER BY ordinal LIMIT 20";
-    statement_use use(store_statement(*client_store(), sql));
-    if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, found->entry);
-    bind_int(use.statement, 2, sequence);
-    int step_result;
-    while ((step_result = step(use.statement)) == 1) {
-      last = static_cast<uint32_t>(column_int(use.statement, 0));
-      batch[count].id = id_bytes(static_cast<uint32_t>(column_int(use.statement, 1)));
-      batch[count].rights = static_cast<uint16_t>(column_int(use.statement, 2));
-      ++count;
-    }
-    if (step_result < 0) {
-      count = 0;
-      return nw_store_failure;
-    }
-  }
-  if (count == 0) return nw_no_more_entries;
-  sequence = last;
-  return nw_success;
-}
-
-// The entry a trustee change is for: the connection's server, the
-// operation's fault, then the path. 0 and the entry, else the failing code.
-static nw_code trustee_target(const char* operation, nw_connection connection,
-                              nw_directory_handle handle, std::string_view path, uint32_t value,
-                              const server_record*& server, int64_t& entry) {
-  if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({operation, server->id, full_path_of(handle, path), value});
-        code != 0) {
-      return code;
-    }
-  }
-  const located_entry* found = nullptr;
-  if (const nw_code code = locate_path(*server, handle, path, found); code != 0) return code;
-  entry = found->entry;
-  return nw_success;
-}
-
-nw_code NWAddTrustee(nw_connection connection, nw_directory_handle handle, std::string_view path,
-                     const nw_object_id& id, uint16_t rights) {
-  note_change_request("NWAddTrustee");
-  client_reads reads;
-  const server_record* server = nullptr;
-  const uint32_t value = id_value(id);
-  int64_t entry = 0;
-  if (const nw_code code =
-          trustee_target("NWAddTrustee", connection, handle, path, value, server, entry);
-      code != 0) {
-    return code;
-  }
-  const int exists = object_id_exists(*server, value);
-  if (exists < 0) return nw_store_failure;
-  if (exists == 0) return nw_no_such_object;
-  const nw_code code = in_client_transaction([&]() -> nw_code {
-    return add_or_replace_trustee(*client_store(), entry, value, rights) ? nw_success
-                                                                         : nw_store_failure;
-  });
-  if (code == nw_success) cached_trustees_changed(entry);
-  return code;
-}
-
-nw_code nw_remove_trustee(nw_connection connection, nw_directory_handle handle,
-                          std::string_view path, const nw_object_id& id) {
-  note_change_request("remove-trustee");
-  client_reads reads;
-  const server_record* server = nullptr;
-  const uint32_t value = id_value(id);
-  int64_t entry = 0;
-  if (const nw_code code =
-          trustee_target("remove-trustee", connection, handle, path, value, server, entry);
-      code != 0) {
-    return code;
-  }
-  const nw_code code = in_client_transaction([&]() -> nw_code {
-    const int removed = remove_trustee(*client_store(), entry, value);
-    if (removed < 0) return nw_store_failure;
-    return removed == 0 ? nw_trustee_not_found : nw_success;
-  });
-  if (code == nw_success) cached_trustees_changed(entry);
-  return code;
 }
 
 // ---- directory entries ------------------------------------------------------------------------
@@ -254,25 +118,24 @@ nw_code NWScanDirEntryInfo(nw_connection connection, nw_directory_handle handle,
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const directory_handle_slot* slot = handle_slot(*server, handle);
-  if (faults_armed()) {
-    const std::string fault_path = slot == nullptr ? std::string() : full_path_of(handle, pattern);
-    if (const nw_code code = client_fault({"NWScanDirEntryInfo", server->id, fault_path});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault(
+          "NWScanDirEntryInfo", server->id,
+          [&] { return slot == nullptr ? std::string() : full_path_of(handle, pattern); });
+      code != 0) {
+    return code;
   }
   if (slot == nullptr) return nw_bad_directory_handle;
   network_store& store = *client_store();
   entry_record storage;
   const entry_record* entry = nullptr;
   if (pattern.empty()) {
-    if (entry_by_id(store, slot->entry, storage, entry) != 1) return nw_store_failure;
+    if (entry_by_id(store, slot->entry, storage, entry) != lookup::found) return nw_store_failure;
   } else {
     if (pattern.size() > max_dos_component) return nw_name_too_long;
-    const int found =
+    const lookup found =
         next_child(store, slot->entry, sequence, search_attributes, pattern, storage, entry);
-    if (found < 0) return nw_store_failure;
-    if (found == 0) return nw_no_files_found;
+    if (found == lookup::failed) return nw_store_failure;
+    if (found == lookup::missing) return nw_no_files_found;
   }
   fill_info(*entry, info);
   sequence = info.sequence;
@@ -291,23 +154,23 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
   network_store& store = *client_store();
   entry_record storage;
   const entry_record* found_entry = &storage;
-  const int found = slot == nullptr ? 0 : entry_by_id(store, sequence, storage, found_entry);
-  if (found < 0) return nw_store_failure;
+  const lookup found =
+      slot == nullptr ? lookup::missing : entry_by_id(store, sequence, storage, found_entry);
+  if (found == lookup::failed) return nw_store_failure;
   const entry_record& entry = *found_entry;
-  const bool in_directory = found == 1 && (entry.parent == slot->entry || entry.id == slot->entry);
+  const bool in_directory =
+      found == lookup::found && (entry.parent == slot->entry || entry.id == slot->entry);
   const std::optional<uint32_t> owner = (change_bits & nw_change_owner) != 0
                                             ? std::optional<uint32_t>(id_value(info.owner))
                                             : std::nullopt;
-  if (faults_armed()) {
-    std::string fault_path;
-    if (in_directory) {
-      fault_path = entry.id == slot->entry ? slot->path : slot->path + "\\" + entry.dos_name;
-    }
-    if (const nw_code code =
-            client_fault({"NWSetDirEntryInfo", server->id, normalized_path(fault_path), owner});
-        code != 0) {
-      return code;
-    }
+  const auto fault_path = [&] {
+    if (!in_directory) return std::string();
+    return normalized_path(entry.id == slot->entry ? slot->path
+                                                   : slot->path + "\\" + entry.dos_name);
+  };
+  if (const nw_code code = check_path_fault("NWSetDirEntryInfo", server->id, fault_path, owner);
+      code != 0) {
+    return code;
   }
   if (slot == nullptr) return nw_bad_directory_handle;
   if (!in_directory) return nw_no_files_found;
@@ -319,17 +182,17 @@ nw_code NWSetDirEntryInfo(nw_connection connection, nw_directory_handle handle,
     // snapshot showed may be a few milliseconds old, and a field this call
     // does not change must keep what another program wrote meanwhile.
     entry_record current;
-    if (read_entry(store, id, current) != 1) return nw_store_failure;
+    if (read_entry(store, id, current) != lookup::found) return nw_store_failure;
     if (current.in_use) return nw_entry_in_use;
     new_owner = owner ? *owner : current.owner;
     new_irm = (change_bits & nw_change_irm) != 0 ? info.inherited_rights : current.irm;
-    static const char* const sql = "UPDATE entry SET owner = ?, irm = ? WHERE id = ?";
+    static constexpr sql_text sql = "UPDATE entry SET owner = ?, irm = ? WHERE id = ?";
     statement_use use(store_statement(store, sql));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, new_owner);
-    bind_int(use.statement, 2, new_irm);
-    bind_int(use.statement, 3, id);
-    return step(use.statement) == 0 ? nw_success : nw_store_failure;
+    use.bind_int(1, new_owner);
+    use.bind_int(2, new_irm);
+    use.bind_int(3, id);
+    return use.step() == 0 ? nw_success : nw_store_failure;
   });
   if (code == nw_success) cached_entry_info_changed(id, new_owner, new_irm);
   return code;
@@ -340,11 +203,10 @@ nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::
   client_reads reads;
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"long-name", server->id, full_path_of(handle, path)});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code =
+          check_path_fault("long-name", server->id, [&] { return full_path_of(handle, path); });
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   const nw_code code = locate_path(*server, handle, path, found);
@@ -355,7 +217,7 @@ nw_code nw_long_name(nw_connection connection, nw_directory_handle handle, std::
       long_names = found->long_names;
     } else {
       const volume_record* volume = nullptr;
-      if (located_volume(*server, volume) == 1) long_names = volume->long_names;
+      if (located_volume(*server, volume) == lookup::found) long_names = volume->long_names;
     }
     if (!long_names) return nw_invalid_name_space;
   }
@@ -375,14 +237,16 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const std::string full_path = full_path_of(handle, path);
-  if (const nw_code code = client_fault({"create-directory", server->id, full_path}); code != 0) {
+  if (const nw_code code =
+          check_path_fault("create-directory", server->id, [&] { return full_path; });
+      code != 0) {
     return code;
   }
   split_path split;
   if (const nw_code code = split_client_path(full_path, split); code != 0) return code;
   if (split.components.empty()) return nw_name_exists;  // the root always exists
   const std::string name = split.components.back();
-  if (!is_valid_dos_name(name)) return nw_no_more_entries;
+  if (!is_valid_dos_name(name)) return nw_invalid_path;
   split.components.pop_back();
   network_store& store = *client_store();
   volume_record volume;
@@ -391,25 +255,25 @@ nw_code nw_create_directory(nw_connection connection, nw_directory_handle handle
       code != 0) {
     return code;
   }
-  if (!parent.directory()) return nw_no_more_entries;
+  if (!parent.directory()) return nw_invalid_path;
   const nw_code code = in_client_transaction([&]() -> nw_code {
     entry_record existing;
-    int found = find_child_by_dos_name(store, parent.id, name, existing);
-    if (found == 0) found = find_child_by_long_name(store, parent.id, name, existing);
-    if (found < 0) return nw_store_failure;
-    if (found == 1) return nw_name_exists;
-    static const char* const sql =
+    lookup found = find_child_by_dos_name(store, parent.id, name, existing);
+    if (found == lookup::missing) found = find_child_by_long_name(store, parent.id, name, existing);
+    if (found == lookup::failed) return nw_store_failure;
+    if (found == lookup::found) return nw_name_exists;
+    static constexpr sql_text sql =
         "INSERT INTO entry (volume, parent, dos_name, long_name, attributes, time, date) "
         "VALUES (?, ?, ?, ?, 16, ?, ?)";
     statement_use use(store_statement(store, sql));
     if (!use) return nw_store_failure;
-    bind_int(use.statement, 1, volume.id);
-    bind_int(use.statement, 2, parent.id);
-    bind_text(use.statement, 3, name);
-    bind_text(use.statement, 4, name);
-    bind_int(use.statement, 5, default_entry_time);
-    bind_int(use.statement, 6, default_entry_date);
-    return step(use.statement) == 0 ? nw_success : nw_store_failure;
+    use.bind_int(1, volume.id);
+    use.bind_int(2, parent.id);
+    use.bind_text(3, name);
+    use.bind_text(4, name);
+    use.bind_int(5, default_entry_time);
+    use.bind_int(6, default_entry_date);
+    return use.step() == 0 ? nw_success : nw_store_failure;
   });
   if (code == nw_success) cached_directory_grew(parent.id);
   return code;

@@ -22,12 +22,12 @@ int next_match(find_record& record) {
   const uint8_t excluded =
       static_cast<uint8_t>(0x16 & ~(record.search_state[attributes_slot] & 0xFFFF));
   const chunk_row* row = nullptr;
-  const int found =
+  const lookup found =
       next_cached_child(*client_store(), static_cast<int64_t>(record.search_state[directory_slot]),
                         static_cast<int64_t>(record.search_state[last_slot]), excluded,
                         pattern_of(record.search_path), row);
-  if (found < 0) return nw_store_failure;
-  if (found == 0) return nw_no_files_found;
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing) return nw_no_files_found;
   const entry_record& entry = row->entry;
   record.search_state[last_slot] = static_cast<uint64_t>(entry.id);
   record.attributes = entry.attributes;
@@ -45,10 +45,9 @@ int find_first(std::string_view path_pattern, uint16_t attributes, find_record& 
   record.search_state[attributes_slot] = 0;  // not a search until set up below
   const server_record* server = nullptr;
   if (const nw_code code = primary_server(server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"find-first", server->id, path_pattern}); code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_path_fault("find-first", server->id, [&] { return path_pattern; });
+      code != 0) {
+    return code;
   }
   split_path split;
   if (const nw_code code = split_client_path(path_pattern, split); code != 0) return code;
@@ -75,13 +74,11 @@ int find_next(find_record& record) {
   if ((record.search_state[attributes_slot] & ~0xFFFFull) != search_marker) {
     return nw_no_files_found;
   }
-  if (faults_armed()) {
-    if (const nw_code code =
-            client_fault({"find-next", static_cast<int64_t>(record.search_state[server_slot]),
-                          record.search_path});
-        code != 0) {
-      return code;
-    }
+  if (const nw_code code =
+          check_path_fault("find-next", static_cast<int64_t>(record.search_state[server_slot]),
+                           [&] { return record.search_path; });
+      code != 0) {
+    return code;
   }
   return next_match(record);
 }
@@ -90,10 +87,11 @@ int open_for_reading(std::string_view path) {
   client_reads reads;
   const server_record* server = nullptr;
   if (const nw_code code = primary_server(server); code != 0) return code;
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"open-file", server->id, path}); code != 0) return code;
+  if (const nw_code code = check_path_fault("open-file", server->id, [&] { return path; });
+      code != 0) {
+    return code;
   }
   const located_entry* found = nullptr;
   if (const nw_code code = locate_path(*server, 0, path, found); code != 0) return code;
-  return found->directory ? nw_no_more_entries : 0;
+  return found->directory ? nw_invalid_path : 0;
 }

@@ -16,17 +16,18 @@ nw_object_type delivered_type(uint16_t type) {
 
 // The bindery emulation of an NDS server shows users and groups by the
 // value of their leftmost component, in upper case.
-int find_emulated_object(network_store& store, std::string_view name, uint16_t type,
-                         int64_t& object) {
-  static const char* const sql =
+lookup find_emulated_object(network_store& store, std::string_view name, uint16_t type,
+                            int64_t& object) {
+  static constexpr sql_text sql =
       "SELECT id FROM object WHERE server IS NULL AND leaf = ? AND type = ? ORDER BY id LIMIT 1";
   statement_use use(store_statement(store, sql));
-  if (!use) return -1;
-  bind_text(use.statement, 1, name);
-  bind_int(use.statement, 2, type);
-  const int row = step(use.statement);
-  if (row == 1) object = column_int(use.statement, 0);
-  return row;
+  if (!use) return lookup::failed;
+  use.bind_text(1, name);
+  use.bind_int(2, type);
+  const int row = use.step();
+  if (row != 1) return row == 0 ? lookup::missing : lookup::failed;
+  object = column_int(use.statement, 0);
+  return lookup::found;
 }
 
 // Entries kept in the object and ID caches before they start over.
@@ -34,9 +35,9 @@ constexpr size_t objects_kept = 16384;
 
 // A name's lookup to an ID through the cache: kind tells the lookups apart
 // ('N' NDS, 'B' bindery, 'E' the bindery emulation of an NDS server).
-template <typename Lookup>
-int cached_name_id(char kind, int64_t server, uint16_t type, std::string_view name, uint32_t& value,
-                   Lookup&& lookup) {
+template <typename LookUp>
+lookup cached_name_id(char kind, int64_t server, uint16_t type, std::string_view name,
+                      uint32_t& value, LookUp&& look_up) {
   auto& ids = client_state().cache.ids;
   std::string key(1, kind);
   key += std::to_string(server);
@@ -47,8 +48,8 @@ int cached_name_id(char kind, int64_t server, uint16_t type, std::string_view na
   auto known = ids.find(key);
   if (known == ids.end()) {
     cached_id result;
-    result.found = lookup(result.value);
-    if (result.found < 0) return -1;
+    result.found = look_up(result.value);
+    if (result.found == lookup::failed) return lookup::failed;
     if (ids.size() >= objects_kept) ids.clear();
     known = ids.emplace(std::move(key), result).first;
   }
@@ -58,14 +59,14 @@ int cached_name_id(char kind, int64_t server, uint16_t type, std::string_view na
 
 }  // namespace
 
-int cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object) {
+lookup cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object) {
   auto& objects = client_state().cache.objects;
   const uint64_t key = (static_cast<uint64_t>(server.id) << 32) | id;
   auto known = objects.find(key);
   if (known == objects.end()) {
     cached_object found;
     found.found = find_object_by_id(*client_store(), server.id, id, found.object);
-    if (found.found < 0) return -1;
+    if (found.found == lookup::failed) return lookup::failed;
     if (objects.size() >= objects_kept) objects.clear();
     known = objects.emplace(key, std::move(found)).first;
   }
@@ -73,9 +74,9 @@ int cached_object_by_id(const server_record& server, uint32_t id, const object_r
   return known->second.found;
 }
 
-int object_id_exists(const server_record& server, uint32_t id) {
-  if (id == supervisor_id_value) return 1;
-  if (id == public_id_value) return server.bindery ? 0 : 1;
+lookup object_id_exists(const server_record& server, uint32_t id) {
+  if (id == supervisor_id_value) return lookup::found;
+  if (id == public_id_value) return server.bindery ? lookup::missing : lookup::found;
   const object_record* object = nullptr;
   return cached_object_by_id(server, id, object);
 }
@@ -88,10 +89,8 @@ nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_o
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"NWDSMapIDToName", server->id, {}, value}); code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_fault("NWDSMapIDToName", server->id, value); code != 0) {
+    return code;
   }
   if (server->bindery) return nds_no_such_entry;
   if (value == supervisor_id_value) {
@@ -103,9 +102,9 @@ nw_code NWDSMapIDToName(nw_context context, nw_connection connection, const nw_o
     return nw_success;
   }
   const object_record* object = nullptr;
-  const int found = cached_object_by_id(*server, value, object);
-  if (found < 0) return nw_store_failure;
-  if (found == 0 || object->server != 0) return nds_no_such_entry;
+  const lookup found = cached_object_by_id(*server, value, object);
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing || object->server != 0) return nds_no_such_entry;
   name = object->name;
   return nw_success;
 }
@@ -121,37 +120,34 @@ nw_code NWDSMapNameToID(nw_context context, nw_connection connection, std::strin
   std::string canonical;
   const nw_code valid = canonical_name(name, canonical);
   uint32_t value = 0;
-  int found = 0;
+  lookup found = lookup::missing;
   if (valid == 0 && !server->bindery) {
     if (canonical == nds_public_name) {
       value = public_id_value;
-      found = 1;
+      found = lookup::found;
     } else if (equals_ignore_case(canonical, "O=[Supervisor]")) {
       value = supervisor_id_value;
-      found = 1;
+      found = lookup::found;
     } else {
       // Names match without regard to ASCII case, as the store compares them.
       found = cached_name_id(
           'N', server->id, 0, to_upper_ascii(canonical), value, [&](uint32_t& looked_up) {
             object_record object;
-            int result = find_nds_object(*store, canonical, object);
-            if (result == 1) {
+            lookup result = find_nds_object(*store, canonical, object);
+            if (result == lookup::found) {
               result = find_id_of_object(*store, server->id, object.id, looked_up);
             }
             return result;
           });
     }
   }
-  if (found < 0) return nw_store_failure;
+  if (found == lookup::failed) return nw_store_failure;
   const nw_code fault =
-      faults_armed() ? client_fault({"NWDSMapNameToID",
-                                     server->id,
-                                     {},
-                                     found == 1 ? std::optional<uint32_t>(value) : std::nullopt})
-                     : 0;
+      check_fault("NWDSMapNameToID", server->id,
+                  found == lookup::found ? std::optional<uint32_t>(value) : std::nullopt);
   if (fault != 0) return fault;
   if (valid != 0) return valid;
-  if (found == 0) return nds_no_such_entry;
+  if (found == lookup::missing) return nds_no_such_entry;
   id = id_bytes(value);
   return nw_success;
 }
@@ -164,10 +160,8 @@ nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::s
   const server_record* server = nullptr;
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const uint32_t value = id_value(id);
-  if (faults_armed()) {
-    if (const nw_code code = client_fault({"NWGetObjectName", server->id, {}, value}); code != 0) {
-      return code;
-    }
+  if (const nw_code code = check_fault("NWGetObjectName", server->id, value); code != 0) {
+    return code;
   }
   if (value == supervisor_id_value) {
     name = "SUPERVISOR";
@@ -175,9 +169,9 @@ nw_code NWGetObjectName(nw_connection connection, const nw_object_id& id, std::s
     return nw_success;
   }
   const object_record* object = nullptr;
-  const int found = cached_object_by_id(*server, value, object);
-  if (found < 0) return nw_store_failure;
-  if (found == 0) return nw_no_such_object;
+  const lookup found = cached_object_by_id(*server, value, object);
+  if (found == lookup::failed) return nw_store_failure;
+  if (found == lookup::missing) return nw_no_such_object;
   // The emulation of an NDS server knows users and groups only.
   if (object->server == 0 && object->type == 0) return nw_no_such_object;
   if (object->server != 0) {
@@ -200,36 +194,35 @@ nw_code nw_bindery_id_by_name(nw_connection connection, std::string_view name, u
   if (const nw_code code = connection_server(connection, server); code != 0) return code;
   const std::string upper = to_upper_ascii(name);
   uint32_t value = 0;
-  int found = 0;
+  lookup found = lookup::missing;
   if (upper.empty() || upper.size() > max_bindery_name || type == 0) {
-    found = 0;
+    found = lookup::missing;
   } else if (upper == "SUPERVISOR" && type == 1) {
     value = supervisor_id_value;
-    found = 1;
+    found = lookup::found;
   } else if (server->bindery) {
     found = cached_name_id('B', server->id, type, upper, value, [&](uint32_t& looked_up) {
       object_record object;
-      int result = find_bindery_object(*store, server->id, upper, type, object);
-      if (result == 1) result = find_id_of_object(*store, server->id, object.id, looked_up);
+      lookup result = find_bindery_object(*store, server->id, upper, type, object);
+      if (result == lookup::found)
+        result = find_id_of_object(*store, server->id, object.id, looked_up);
       return result;
     });
   } else {
     found = cached_name_id('E', server->id, type, upper, value, [&](uint32_t& looked_up) {
       int64_t object = 0;
-      int result = find_emulated_object(*store, upper, type, object);
-      if (result == 1) result = find_id_of_object(*store, server->id, object, looked_up);
+      lookup result = find_emulated_object(*store, upper, type, object);
+      if (result == lookup::found)
+        result = find_id_of_object(*store, server->id, object, looked_up);
       return result;
     });
   }
-  if (found < 0) return nw_store_failure;
+  if (found == lookup::failed) return nw_store_failure;
   const nw_code fault =
-      faults_armed() ? client_fault({"bindery-id-by-name",
-                                     server->id,
-                                     {},
-                                     found == 1 ? std::optional<uint32_t>(value) : std::nullopt})
-                     : 0;
+      check_fault("bindery-id-by-name", server->id,
+                  found == lookup::found ? std::optional<uint32_t>(value) : std::nullopt);
   if (fault != 0) return fault;
-  if (found == 0) return nw_no_such_object;
+  if (found == lookup::missing) return nw_no_such_object;
   id = id_bytes(value);
   return nw_success;
 }

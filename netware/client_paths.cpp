@@ -12,9 +12,9 @@ bool is_separator(char c) {
 // the same order, and appends its normalized form (VOLUME:DIR\NAME, upper
 // case, '\' between components) to key. No allocation once key has grown.
 nw_code append_path_key(std::string_view path, std::string& key) {
-  if (path.size() > max_path_length) return nw_name_too_long;
+  if (path.size() > nw_path_limit) return nw_name_too_long;
   const size_t colon = path.find(':');
-  if (colon == std::string_view::npos || colon == 0) return nw_no_more_entries;
+  if (colon == std::string_view::npos || colon == 0) return nw_invalid_path;
   if (colon > max_volume_name) return nw_no_such_volume;
   std::string_view rest = path.substr(colon + 1);
   if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
@@ -28,7 +28,7 @@ nw_code append_path_key(std::string_view path, std::string& key) {
     for (size_t i = 0; i <= rest.size(); ++i) {
       if (i < rest.size() && !is_separator(rest[i])) continue;
       const size_t length = i - start;
-      if (length == 0) return nw_no_more_entries;
+      if (length == 0) return nw_invalid_path;
       if (component_code == nw_success) {
         if ((length == 1 && rest[start] == '.') ||
             (length == 2 && rest[start] == '.' && rest[start + 1] == '.')) {
@@ -37,7 +37,7 @@ nw_code append_path_key(std::string_view path, std::string& key) {
           component_code = nw_name_too_long;
         } else if (inner_colon != std::string_view::npos && inner_colon >= start &&
                    inner_colon < i) {
-          component_code = nw_no_more_entries;
+          component_code = nw_invalid_path;
         }
       }
       start = i + 1;
@@ -71,8 +71,8 @@ void append_number(std::string& key, int64_t value) {
 
 // The volume of a server by name, through the cache (a volume the server
 // does not have is remembered too: the client never adds volumes).
-int cached_volume(network_store& store, int64_t server, std::string_view name,
-                  const volume_record*& volume) {
+lookup cached_volume(network_store& store, int64_t server, std::string_view name,
+                     const volume_record*& volume) {
   auto& volumes = client_state().cache.volumes;
   std::string key;
   append_number(key, server);
@@ -81,16 +81,17 @@ int cached_volume(network_store& store, int64_t server, std::string_view name,
   auto known = volumes.find(key);
   if (known == volumes.end()) {
     volume_record found_volume;
-    const int found = find_volume(store, server, name, found_volume);
-    if (found < 0) return -1;
+    const lookup found = find_volume(store, server, name, found_volume);
+    if (found == lookup::failed) return lookup::failed;
     known = volumes
-                .emplace(std::move(key),
-                         found == 1 ? std::optional<volume_record>(found_volume) : std::nullopt)
+                .emplace(std::move(key), found == lookup::found
+                                             ? std::optional<volume_record>(found_volume)
+                                             : std::nullopt)
                 .first;
   }
-  if (!known->second) return 0;
+  if (!known->second) return lookup::missing;
   volume = &*known->second;
-  return 1;
+  return lookup::found;
 }
 
 located_entry located_from(const volume_record& volume, const entry_record& entry) {
@@ -98,13 +99,13 @@ located_entry located_from(const volume_record& volume, const entry_record& entr
           entry.directory(), entry.dos_name,    entry.long_name};
 }
 
-// The volume named in a cache key ("server|VOLUME:..."): 1, 0 when the
-// server has no such volume, -1 when the store failed.
-int volume_of_key(network_store& store, int64_t server, std::string_view key,
-                  const volume_record*& volume) {
+// The volume named in a cache key ("server|VOLUME:..."): missing when the
+// server has no such volume.
+lookup volume_of_key(network_store& store, int64_t server, std::string_view key,
+                     const volume_record*& volume) {
   const size_t bar = key.find('|');
   const size_t colon = key.find(':', bar);
-  if (bar == std::string_view::npos || colon == std::string_view::npos) return 0;
+  if (bar == std::string_view::npos || colon == std::string_view::npos) return lookup::missing;
   return cached_volume(store, server, key.substr(bar + 1, colon - bar - 1), volume);
 }
 
@@ -121,11 +122,11 @@ nw_code resolve_key(network_store& store, int64_t server, std::string_view key,
     found = cache.paths.find_kept(key);
     if (found != nullptr) return nw_success;
     const volume_record* volume = nullptr;
-    const int exists = volume_of_key(store, server, key, volume);
-    if (exists < 0) return nw_store_failure;
-    if (exists == 0) return nw_no_such_volume;
+    const lookup exists = volume_of_key(store, server, key, volume);
+    if (exists == lookup::failed) return nw_store_failure;
+    if (exists == lookup::missing) return nw_no_such_volume;
     entry_record root;
-    if (read_entry(store, volume->root, root) != 1) return nw_store_failure;
+    if (read_entry(store, volume->root, root) != lookup::found) return nw_store_failure;
     found = cache.paths.insert(key, located_from(*volume, root));
     return nw_success;
   }
@@ -135,7 +136,7 @@ nw_code resolve_key(network_store& store, int64_t server, std::string_view key,
   const std::string_view name = key.substr(first ? colon + 1 : separator + 1);
   const located_entry* parent = nullptr;
   if (const nw_code code = resolve_key(store, server, parent_key, parent); code != 0) return code;
-  if (!parent->directory) return nw_no_more_entries;
+  if (!parent->directory) return nw_invalid_path;
   // Copied out: the insert below may reuse the parent's place.
   const volume_record volume{parent->volume, server, {}, parent->long_names, 0};
   const int64_t directory = parent->entry;
@@ -146,9 +147,9 @@ nw_code resolve_key(network_store& store, int64_t server, std::string_view key,
   found = cache.paths.find_kept(key);
   if (found != nullptr) return nw_success;
   entry_record child;
-  const int exists = find_child_by_dos_name(store, directory, name, child);
-  if (exists < 0) return nw_store_failure;
-  if (exists == 0) return nw_no_more_entries;
+  const lookup exists = find_child_by_dos_name(store, directory, name, child);
+  if (exists == lookup::failed) return nw_store_failure;
+  if (exists == lookup::missing) return nw_invalid_path;
   found = cache.paths.insert(key, located_from(volume, child));
   return nw_success;
 }
@@ -253,6 +254,6 @@ nw_code locate_path(const server_record& server, nw_directory_handle handle, std
   return resolve_key(*client_store(), server.id, key, found);
 }
 
-int located_volume(const server_record& server, const volume_record*& volume) {
+lookup located_volume(const server_record& server, const volume_record*& volume) {
   return volume_of_key(*client_store(), server.id, client_state().path_key, volume);
 }

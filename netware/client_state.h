@@ -5,7 +5,7 @@
 // the process only; the primary connection lives in the network.
 //
 // Reads see the network through one read snapshot held across calls
-// (store_hold_snapshot), renewed when it is older than snapshot_age_ns or
+// (network_store::hold_view), renewed when it is older than snapshot_age_ns or
 // another connection of the process committed, and ended before any change
 // of the client's own. The caches hold what was read in snapshots of one
 // data_version of the file: a new data_version (another program changed
@@ -14,6 +14,9 @@
 // the primary connection), keeping what it cannot (paths, volumes,
 // servers, objects and their IDs). Every cache is bounded, whatever the
 // size of the volume.
+//
+// Private to the client's implementation (its headers reach no program).
+// The one instance is owned by the process and used from its one thread.
 #pragma once
 
 #include <array>
@@ -27,8 +30,8 @@
 #include "client.h"
 #include "faults.h"
 #include "model.h"
-#include "paths.h"
 #include "storage.h"
+#include "volume_paths.h"
 
 // How old a snapshot may grow before a call renews it: the longest time
 // after which another program's committed change is seen.
@@ -145,15 +148,15 @@ struct entry_chunks {
   void clear();
 };
 
-// An object as an ID names it on one server (found 0: none).
+// An object as an ID names it on one server.
 struct cached_object {
-  int found = 0;
+  lookup found = lookup::missing;
   object_record object;
 };
 
-// A name looked up to an ID on one server (found 0: none).
+// A name looked up to an ID on one server.
 struct cached_id {
-  int found = 0;
+  lookup found = lookup::missing;
   uint32_t value = 0;
 };
 
@@ -223,6 +226,37 @@ bool faults_armed();
 // The fault code for a call, 0 when none applies (or no network is open).
 nw_code client_fault(const fault_call& call);
 
+// The fault check every client operation makes before its work: the code of
+// the fault that applies to the call (its operation, server and ID), 0 when
+// none does. One test while no fault is armed.
+inline nw_code check_fault(std::string_view operation, int64_t server = 0,
+                           std::optional<uint32_t> id = std::nullopt) {
+  if (!faults_armed()) return nw_success;
+  return client_fault({operation, server, {}, id});
+}
+// The same for a call with a path: path_of (a callable giving the call's
+// path, VOLUME:DIR\NAME) is called only when a fault may apply, so the path
+// is built only then.
+template <typename PathOf>
+nw_code check_path_fault(std::string_view operation, int64_t server, PathOf&& path_of,
+                         std::optional<uint32_t> id = std::nullopt) {
+  if (!faults_armed()) return nw_success;
+  const std::string path(path_of());
+  return client_fault({operation, server, path, id});
+}
+
+// Runs one change of the client (returning its code) as one transaction:
+// 0 once committed; the change's code, or nw_store_failure, with nothing
+// of it kept.
+template <typename Change>
+nw_code in_client_transaction(Change&& change) {
+  store_transaction transaction(*client_store());
+  if (!transaction.ok()) return nw_store_failure;
+  const nw_code code = change();
+  if (code != nw_success) return code;
+  return transaction.commit() ? nw_success : nw_store_failure;
+}
+
 // Counts a call of a changing operation (and logs it, see
 // nw_change_requests); called first thing by each of them.
 void note_change_request(const char* operation);
@@ -243,10 +277,9 @@ nw_code primary_server(const server_record*& server);
 // the entry does not exist, as long as the path itself is sound.
 nw_code locate_path(const server_record& server, nw_directory_handle handle, std::string_view path,
                     const located_entry*& found);
-// The volume of the path the last locate_path was given: 1 with it, 0 when
-// the path was unsound or the server has no such volume, -1 when the store
-// failed.
-int located_volume(const server_record& server, const volume_record*& volume);
+// The volume of the path the last locate_path was given: missing when the
+// path was unsound or the server has no such volume.
+lookup located_volume(const server_record& server, const volume_record*& volume);
 // The normalized full path (VOLUME:DIR\NAME) of the last successful
 // locate_path.
 std::string_view located_path_text();
@@ -258,11 +291,11 @@ const directory_handle_slot* handle_slot(const server_record& server, nw_directo
 
 // Whether an ID names an object on the server (the supervisor everywhere,
 // [Public] on NDS servers).
-int object_id_exists(const server_record& server, uint32_t id);
+lookup object_id_exists(const server_record& server, uint32_t id);
 
-// The object an ID names on the server, through the cache: 1, 0 when none,
-// -1 when the store failed. object stays valid until the operation ends.
-int cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object);
+// The object an ID names on the server, through the cache. object stays
+// valid until the operation ends.
+lookup cached_object_by_id(const server_record& server, uint32_t id, const object_record*& object);
 
 // ---- a change of the client's own, just committed -------------------------------
 
@@ -283,7 +316,7 @@ bool chunk_row_trustees(const chunk_row& row, const chunk_trustee*& first, uint3
 
 // The first child of directory with an ID above after whose attributes
 // carry none of the excluded bits and whose DOS name matches pattern (DOS
-// wildcards): 1 with row, 0 when none, -1 when the store failed. Reads the
-// directory a chunk at a time; row stays valid until the next call here.
-int next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
-                      std::string_view pattern, const chunk_row*& row);
+// wildcards), in row. Reads the directory a chunk at a time; row stays valid
+// until the next call here.
+lookup next_cached_child(network_store& store, int64_t directory, int64_t after, uint8_t excluded,
+                         std::string_view pattern, const chunk_row*& row);

@@ -54,7 +54,7 @@ session_result checker_failure(session_result how, const char* what, nw_code cod
   return checker_failure(how, what, code, as_hex(code));
 }
 
-// Step 2: the locale is read only to pick the tables, so a failure to read it
+// The unicode tables. The locale is read only to pick the tables, so a failure to read it
 // is reported as the tables' failure, with the locale's code.
 session_result load_unicode_tables(session_state& state, session_flavour flavour) {
   nw_locale locale;
@@ -72,7 +72,7 @@ session_result load_unicode_tables(session_state& state, session_flavour flavour
   return go_on;
 }
 
-// Step 3. The only valid handle is 0; anything else is an error value, shown
+// The NDS context. The only valid handle is 0; anything else is an error value, shown
 // as a 16-bit number (-328 reads 0xfeb8 (-328)).
 session_result create_context(session_state& state, session_flavour flavour) {
   const nw_context value = NWDSCreateContext();
@@ -89,7 +89,7 @@ session_result create_context(session_state& state, session_flavour flavour) {
   return go_on;
 }
 
-// Step 4, first half: the workstation's name context, kept for the messages.
+// The workstation's name context, kept for the messages.
 session_result read_name_context(session_state& state, session_flavour flavour,
                                  bool debug_flag) {
   std::string name_context;
@@ -105,7 +105,7 @@ session_result read_name_context(session_state& state, session_flavour flavour,
   return go_on;
 }
 
-// Step 4, second half.
+// The name context switched to the tree root.
 session_result switch_to_root(session_state& state, session_flavour flavour, bool debug_flag) {
   const nw_code code = NWDSSetContext(state.context, DCK_NAME_CONTEXT, root_context);
   if (code != nw_success && flavour == session_flavour::checker)
@@ -118,7 +118,8 @@ session_result switch_to_root(session_state& state, session_flavour flavour, boo
   return go_on;
 }
 
-// Step 5. The programs never attach themselves: the user must be attached.
+// The server's connection. The programs never attach themselves: the user
+// must be attached.
 session_result find_connection(session_state& state, session_flavour flavour,
                                std::string_view server_name, bool debug_flag) {
   const nw_code code = nw_connection_by_name(server_name, state.connection);
@@ -136,7 +137,7 @@ session_result find_connection(session_state& state, session_flavour flavour,
   return go_on;
 }
 
-// Step 6: remember the primary connection, then make the server's the primary.
+// The primary connection: remembered, then the server's made the primary.
 session_result switch_primary(session_state& state, session_flavour flavour, bool debug_flag) {
   nw_code code = nw_get_primary_connection(state.old_primary);
   if (code != nw_success && flavour == session_flavour::checker)
@@ -169,9 +170,11 @@ session_result session_init_client(nw_access access) {
     if (!problem.empty()) plain_write(display_text(problem) + "\n");
     return exit_now;
   }
-  // While the program waits for its user, the client holds no read view
-  // that would keep other programs' changes out of the network file.
+  // While the program waits for its user, or for a reader of its output,
+  // the client holds no read view that would keep other programs' changes
+  // out of the network file.
   keyboard_set_idle_hook(nw_client_idle);
+  console_set_output_hook(nw_client_idle);
   return go_on;
 }
 

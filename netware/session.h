@@ -15,6 +15,8 @@
 // The primary connection is workstation state: a run that ends early leaves
 // it switched to the run's server; only session_restore_primary puts the
 // previous one back.
+// A session_state is owned by the program's run state; like the client, the
+// session is single-threaded.
 #pragma once
 
 #include <string>
@@ -47,16 +49,19 @@ struct session_result {
   int exit_code = 0;
 };
 
-// Set-up step 1, the first action of a run (before the command line is
-// read): go_on when a NetWare client is loaded; otherwise prints the two
+// Starting the client, the first action of a run (before the command line
+// is read): go_on when a NetWare client is loaded; otherwise prints the two
 // "Cannot initialize NetWare API." lines, then one line naming the network
 // file and why it gives no client (nw_client_problem), and returns
 // exit_now with 1. A program that only reads passes nw_access::read: it
 // works on a network that cannot be written (see nw_init_client).
 session_result session_init_client(nw_access access = nw_access::change);
 
-// Set-up steps 2 to 6 for server_name (upper case, as the programs pass it).
-// A unicode-table (or locale) failure returns exit_now with 1; every later
+// The rest of the set-up for server_name (upper case, as the programs pass
+// it), in this order: the unicode tables of the workstation's locale, the
+// NDS context and its name context (read, then switched to "[Root]"), the
+// server's connection, and that connection made the primary one. A
+// unicode-table (or locale) failure returns exit_now with 1; every later
 // failure returns end_run with 1, leaving in state what must be released.
 // In bindery mode the collector makes no NDS call at all; the restorer skips
 // only the switch to "[Root]". On go_on the primary connection is switched to
@@ -64,13 +69,13 @@ session_result session_init_client(nw_access access = nw_access::change);
 session_result session_set_up(session_state& state, session_flavour flavour,
                               std::string_view server_name, bool bindery_mode, bool debug_flag);
 
-// Teardown steps 1 and 2, at the normal end of the data set: puts
+// The first part of the teardown, at the normal end of the data set: puts
 // state.old_primary back as the primary connection and, in debug mode, reads
 // it again as a check. go_on, or end_run with 1 on a failure.
 session_result session_restore_primary(session_state& state, session_flavour flavour,
                                        bool debug_flag);
 
-// Teardown steps 3 and 4, called by end_run: releases the unicode tables and
+// The rest of the teardown, called by end_run: releases the unicode tables and
 // the NDS context when they were set up. Safe to call more than once and
 // after any failed step; it never touches the primary connection.
 void session_release(session_state& state);

@@ -1,22 +1,11 @@
 #include "rights.h"
 
+#include "rights_letters.h"
 #include "text.h"
 
-namespace {
-
-struct lettered_right {
-  char letter;
-  rights_mask bit;
-};
-
-// The written order of the letters, which is also the field's order.
-constexpr lettered_right lettered_rights[8] = {
-    {'S', right_supervisor}, {'R', right_read},           {'W', right_write},
-    {'C', right_create},     {'E', right_erase},          {'M', right_modify},
-    {'F', right_file_scan},  {'A', right_access_control},
-};
-
-}  // namespace
+// The written order of the letters (rights_letters.h) is also the field's.
+static_assert(lettered_rights[0].bit == right_supervisor && lettered_rights[1].bit == right_read &&
+              lettered_rights[7].bit == right_access_control);
 
 std::string format_rights(rights_mask mask) {
   std::string field(8, ' ');
