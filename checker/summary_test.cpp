@@ -77,11 +77,12 @@ TEST(Verdict, EachWordThatDiffers) {
 TEST(Summary, CountsEveryWordThenTheNamesOnceThenTheVerdict) {
   check_tally tally;
   tally.count(finding_word::no_name);
-  tally.count_missing_name("BARNEY");
+  tally.count_missing_name("BARNEY", -601);
   tally.count(finding_word::no_name);
-  tally.count_missing_name("Fred");
+  tally.count_missing_name("Fred", 0x89fc);
   tally.count(finding_word::no_name);
-  tally.count_missing_name("barney");
+  // Once per name without regard to case, with the first record's code.
+  tally.count_missing_name("barney", 0x88ff);
   tally.count(finding_word::same);
   EXPECT_EQ(tally.summary_text(everything, true),
             "\n Summary of the check:\n"
@@ -97,8 +98,8 @@ TEST(Summary, CountsEveryWordThenTheNamesOnceThenTheVerdict) {
             "  same     1\n"
             "  skipped  0\n"
             " Names the target lacks:\n"
-            "  \"BARNEY\" 2 records\n"
-            "  \"Fred\" 1 record\n"
+            "  BARNEY: 2 records, -601\n"
+            "  Fred: 1 record, 0x89fc\n"
             "A restore would add 0, replace 0, create 0 and could not place 3.\n");
   EXPECT_EQ(tally.summary_text(everything, false).find("extra"), std::string::npos);
 }

@@ -68,6 +68,7 @@ class owner_irm_restore : public owner_irm_reading_events {
   }
 
   void record_begun(const owner_irm_record& entry) override {
+    lines_before_ = run_.lines_shown;
     switch (entry.kind) {
       case 'D':
         ++run_.counters.dir_entries_found;
@@ -100,6 +101,7 @@ class owner_irm_restore : public owner_irm_reading_events {
       record_line(run_, " " + text);
     } else if (entry.owner.outcome == name_outcome::lookup_failed) {
       report_lookup_failure(run_, entry.owner_name, entry.owner.code);
+      run_.lacking.count(entry.owner_name, entry.owner.code);
     }
   }
 
@@ -113,6 +115,12 @@ class owner_irm_restore : public owner_irm_reading_events {
                     owner_irm_reading& reading) override {
     if (!entry_reachable(entry, target, reading)) return;
     update_entry(entry, target, reading);
+  }
+
+  // What a map changed, after the record's own lines.
+  void record_ended(const owner_irm_record& entry) override {
+    show_mapping(run_, lines_before_, entry.path_rule, entry.saved_path, entry.path);
+    show_mapping(run_, lines_before_, entry.owner_rule, entry.saved_owner_name, entry.owner_name);
   }
 
  private:
@@ -239,6 +247,7 @@ class owner_irm_restore : public owner_irm_reading_events {
   }
 
   restore_run& run_;
+  long lines_before_ = 0;  // run_.lines_shown when the record was begun
 };
 
 std::string assignments_title(const run_options& options) {
@@ -255,7 +264,8 @@ void owner_irm_pass(restore_run& run) {
   data_file_reader& reader = run.owner_irm_file;
   owner_irm_restore restore(run);
   owner_irm_reading reading(reader, name_lookup_of(run),
-                            {run.options.process_owner, run.options.process_irm}, restore);
+                            {run.options.process_owner, run.options.process_irm}, restore,
+                            map_of(run));
   start_pass(run, reader, run.options.owner_irm_file_name, reading.echo_to_report());
   show_and_record(run, "\n\n\t* * * * * * * * * * * * * * * * * * * * * * * * *\n\n The following ",
                   7);

@@ -34,6 +34,7 @@ class trustee_restore : public trustee_reading_events {
   }
 
   void record_begun(const trustee_record& record) override {
+    lines_before_ = run_.lines_shown;
     switch (record.kind) {
       case 'D':
         ++run_.counters.dir_trustees_found;
@@ -67,6 +68,7 @@ class trustee_restore : public trustee_reading_events {
       --made_counter(run_, record);
     } else if (record.name.outcome == name_outcome::lookup_failed) {
       report_lookup_failure(run_, record.trustee_name, record.name.code);
+      run_.lacking.count(record.trustee_name, record.name.code);
       --made_counter(run_, record);
     }
   }
@@ -82,6 +84,12 @@ class trustee_restore : public trustee_reading_events {
                     trustee_reading& reading) override {
     if (!target_exists(record, target, reading)) return;
     if (!record.special) assign(record, target);
+  }
+
+  // What a map changed, after the record's own lines.
+  void record_ended(const trustee_record& record) override {
+    show_mapping(run_, lines_before_, record.path_rule, record.saved_path, record.path);
+    show_mapping(run_, lines_before_, record.name_rule, record.saved_name, record.trustee_name);
   }
 
  private:
@@ -161,6 +169,10 @@ class trustee_restore : public trustee_reading_events {
       show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), 12);
       show_and_record(run_, arrow(), 15);
       --made_counter(run_, record);
+      // [Public] is assigned by its fixed ID: a server without that object
+      // (a 3.1x server) lacks the name.
+      if (record.name.outcome == name_outcome::public_object && code == nw_no_such_object)
+        run_.lacking.count(record.trustee_name, code);
       return;
     }
     if (run_.options.report_on) {
@@ -173,6 +185,7 @@ class trustee_restore : public trustee_reading_events {
   }
 
   restore_run& run_;
+  long lines_before_ = 0;  // run_.lines_shown when the record was begun
 };
 
 }  // namespace
@@ -180,7 +193,7 @@ class trustee_restore : public trustee_reading_events {
 void trustee_pass(restore_run& run) {
   data_file_reader& reader = run.trustee_file;
   trustee_restore restore(run);
-  trustee_reading reading(reader, name_lookup_of(run), restore);
+  trustee_reading reading(reader, name_lookup_of(run), restore, map_of(run));
   start_pass(run, reader, run.options.trustee_file_name, nullptr);
   show_and_record(run, " The following trustee assignments are being made to\n", 7);
   if (!reading.run()) end_pass_on_read_error(run, reader);
