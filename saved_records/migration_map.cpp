@@ -214,7 +214,8 @@ std::string host_path_text(std::string_view path) {
   return text;
 }
 
-std::vector<std::string> read_map_file(const std::string& file_name, migration_map& map) {
+std::vector<std::string> read_map_file(const std::string& file_name, migration_map& map,
+                                       std::size_t rule_limit) {
   std::vector<std::string> errors;
   const std::string shown = host_path_text(file_name);
   data_file_input input;
@@ -243,9 +244,9 @@ std::vector<std::string> read_map_file(const std::string& file_name, migration_m
       }
       errors.push_back(format_text("Map line %d: %.*s.\n", number, size_of(reason), reason.data()));
     }
-    if (map.size() > migration_map::rule_limit) {
+    if (map.size() > rule_limit) {
       errors.push_back(format_text("The map file [%s] holds more than %zu rules.\n", shown.c_str(),
-                                   migration_map::rule_limit));
+                                   rule_limit));
       return errors;
     }
   }

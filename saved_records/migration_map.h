@@ -113,9 +113,11 @@ std::string path_key(std::string_view path);
 // file itself "Cannot open the map file [NAME]: REASON.", "Error reading
 // the map file [NAME]: REASON.", "The map file [NAME] holds no rule." or
 // "The map file [NAME] holds more than N rules.". file_name is a host
-// path, used as it is; the lines show it as display_name.
+// path, used as it is; the lines show it as host_path_text gives it.
+// rule_limit is the most rules taken.
 constexpr std::size_t map_error_limit = 20;
-std::vector<std::string> read_map_file(const std::string& file_name, migration_map& map);
+std::vector<std::string> read_map_file(const std::string& file_name, migration_map& map,
+                                       std::size_t rule_limit = migration_map::rule_limit);
 
 // A host path as the programs show it: its code page 437 form, or when it
 // has none, its bytes with every one outside printable ASCII as '?'.
