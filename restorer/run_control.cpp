@@ -53,8 +53,17 @@ bool read_map(restore_run& run) {
 
 }  // namespace
 
+namespace {
+
+// Whether text says something: not an empty line or the end of one.
+bool says_something(std::string_view text) {
+  return text.find_first_not_of('\n') != std::string_view::npos;
+}
+
+}  // namespace
+
 void show(restore_run& run, std::string_view text, int colour) {
-  ++run.lines_shown;
+  if (says_something(text)) ++run.lines_shown;
   page_print(text, colour, &run.options.paging_line_count, &run.options.paging_enabled);
 }
 
@@ -68,7 +77,7 @@ void show_and_record(restore_run& run, std::string_view text, int colour) {
 }
 
 void print_and_record(restore_run& run, std::string_view text) {
-  ++run.lines_shown;
+  if (says_something(text)) ++run.lines_shown;
   plain_write(text);
   record_line(run, text);
 }

@@ -71,8 +71,8 @@ struct restore_run {
   migration_map map;
   // The names the target lacks, for the summary.
   missing_names lacking;
-  // The lines shown or printed so far (progress marks aside): a record
-  // that showed none gets no line about its mapping either.
+  // The texts shown or printed so far, progress marks and empty lines
+  // aside: a record that showed none gets no line about its mapping either.
   long lines_shown = 0;
 };
 

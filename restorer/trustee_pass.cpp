@@ -35,6 +35,7 @@ class trustee_restore : public trustee_reading_events {
 
   void record_begun(const trustee_record& record) override {
     lines_before_ = run_.lines_shown;
+    mappings_shown_ = false;
     switch (record.kind) {
       case 'D':
         ++run_.counters.dir_trustees_found;
@@ -86,13 +87,18 @@ class trustee_restore : public trustee_reading_events {
     if (!record.special) assign(record, target);
   }
 
-  // What a map changed, after the record's own lines.
-  void record_ended(const trustee_record& record) override {
+  void record_ended(const trustee_record& record) override { show_mappings(record); }
+
+ private:
+  // What a map changed, once per record: after its last line, or before
+  // the empty line that ends a failure's lines.
+  void show_mappings(const trustee_record& record) {
+    if (mappings_shown_) return;
+    mappings_shown_ = true;
     show_mapping(run_, lines_before_, record.path_rule, record.saved_path, record.path);
     show_mapping(run_, lines_before_, record.name_rule, record.saved_name, record.trustee_name);
   }
 
- private:
   // A name of the wrong form for the mode: bindery names in NDS mode, NDS
   // names in migration mode.
   void show_wrong_form(const trustee_record& record) {
@@ -138,10 +144,12 @@ class trustee_restore : public trustee_reading_events {
       show_and_record(
           run_, format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()), 12);
       --made_counter(run_, record);
-      if (debug)
+      if (debug) {
         report_missing_directory_code(run_, test.allocated);
-      else
+      } else {
+        show_mappings(record);
         show(run_, "\n", 7);
+      }
       return false;
     }
     if (create_missing_directory(run_, reading.long_paths(), record.path, target) !=
@@ -186,6 +194,7 @@ class trustee_restore : public trustee_reading_events {
 
   restore_run& run_;
   long lines_before_ = 0;  // run_.lines_shown when the record was begun
+  bool mappings_shown_ = false;
 };
 
 }  // namespace
