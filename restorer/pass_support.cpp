@@ -26,10 +26,14 @@ void show_progress(restore_run& run, std::string_view mark, int colour) {
 void show_mapping(restore_run& run, long lines_before, const map_rule* rule,
                   std::string_view saved, std::string_view mapped) {
   if (!rule || run.lines_shown == lines_before) return;
-  show_and_record(run,
-                  format_text("     (mapped: %.*s -> %.*s)\n", static_cast<int>(saved.size()),
-                              saved.data(), static_cast<int>(mapped.size()), mapped.data()),
-                  7);
+  // "     (mapped: %s -> %s)", put together by hand: every record may have one.
+  std::string line = "     (mapped: ";
+  line.reserve(line.size() + saved.size() + mapped.size() + 6);
+  line += saved;
+  line += " -> ";
+  line += mapped;
+  line += ")\n";
+  show_and_record(run, line, 7);
 }
 
 void show_refusal(restore_run& run, std::string_view reason) {

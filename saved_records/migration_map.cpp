@@ -18,9 +18,16 @@ const char* kind_word(map_rule_kind kind) {
   return kind == map_rule_kind::name ? "name" : "path";
 }
 
-std::string trimmed(std::string_view text) {
-  std::string copy(text);
-  return trim(copy);
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_whitespace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_whitespace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 // The volume of a path (with its ':') and what follows it without the one
@@ -71,15 +78,18 @@ std::string path_key(std::string_view path) {
 }
 
 std::string migration_map::add_line(int number, std::string_view line) {
-  std::string text = trimmed(line);
-  if (is_blank(text) || text.front() == '#') return {};
+  const std::string_view text = trimmed(line);
+  if (text.empty() || text.front() == '#') return {};
   if (text.size() > line_limit) return format_text("longer than %zu characters", line_limit);
 
   // Converted before anything is looked at: a side is compared and used as
-  // code page 437 bytes, as the data files hold names and paths.
+  // code page 437 bytes, as the data files hold names and paths. ASCII
+  // text is its own code page 437 form.
   std::string converted;
   utf8_refusal refusal;
-  if (!utf8_to_cp437(text, converted, refusal)) {
+  if (is_ascii(text)) {
+    converted = text;
+  } else if (!utf8_to_cp437(text, converted, refusal)) {
     if (refusal.invalid) return format_text("byte 0x%02X is not UTF-8 text", refusal.byte);
     return format_text("character U+%04X is not in code page 437",
                        static_cast<unsigned>(refusal.character));
@@ -100,11 +110,11 @@ std::string migration_map::add_line(int number, std::string_view line) {
   const std::string_view sides = std::string_view(converted).substr(5);
   const std::size_t split = sides.find(separator);
   if (split == std::string_view::npos) return "no \" = \" between the two sides";
-  std::string from = trimmed(sides.substr(0, split));
-  std::string to = trimmed(sides.substr(split + separator.size()));
+  const std::string_view from = trimmed(sides.substr(0, split));
+  const std::string_view to = trimmed(sides.substr(split + separator.size()));
   if (from.empty()) return format_text("the old %s is empty", kind_word(kind));
   if (to.empty()) return format_text("the new %s is empty", kind_word(kind));
-  return add_rule(number, kind, std::move(from), std::move(to));
+  return add_rule(number, kind, std::string(from), std::string(to));
 }
 
 std::string migration_map::add_rule(int number, map_rule_kind kind, std::string from,
@@ -186,14 +196,17 @@ const map_rule* migration_map::map_path(std::string_view path, std::string& mapp
 
 migration_map::rule_lines migration_map::summary_lines(int indent) const {
   rule_lines lines;
+  // Put together by hand: a map may have many thousands of rules.
+  const std::string margin(static_cast<std::size_t>(indent), ' ');
   for (const map_rule& rule : rules_) {
-    const std::string text = format_text("%*sline %d: %s %s = %s", indent, "", rule.line,
-                                         kind_word(rule.kind), rule.from.c_str(), rule.to.c_str());
-    if (rule.records == 0)
-      lines.unused.push_back(text + "\n");
-    else
-      lines.changed.push_back(text + format_text("  (%ld record%s)\n", rule.records,
-                                                 rule.records == 1 ? "" : "s"));
+    std::string text = margin + "line " + std::to_string(rule.line) + ": " +
+                       kind_word(rule.kind) + ' ' + rule.from + " = " + rule.to;
+    if (rule.records == 0) {
+      lines.unused.push_back(std::move(text) + '\n');
+    } else {
+      text += "  (" + std::to_string(rule.records) + (rule.records == 1 ? " record)\n" : " records)\n");
+      lines.changed.push_back(std::move(text));
+    }
   }
   return lines;
 }

@@ -44,7 +44,7 @@ struct map_rule {
 class migration_map {
  public:
   // The most rules a map holds, and the longest line of a map file.
-  static constexpr std::size_t rule_limit = 1000000;
+  static constexpr std::size_t rule_limit = 100000;
   static constexpr std::size_t line_limit = 4096;
 
   migration_map() = default;
