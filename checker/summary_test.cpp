@@ -104,4 +104,25 @@ TEST(Summary, CountsEveryWordThenTheNamesOnceThenTheVerdict) {
   EXPECT_EQ(tally.summary_text(everything, false).find("extra"), std::string::npos);
 }
 
+// With a map: its rules after the counts, those that changed records first,
+// then the names the target lacks, then the verdict, which the rules do
+// not change.
+TEST(Summary, WithAMapItsRulesComeBeforeTheNamesAndLeaveTheVerdictAlone) {
+  migration_map map;
+  ASSERT_EQ(map.add_line(1, "name FRED = CN=Frederick.O=Acme"), "");
+  ASSERT_EQ(map.add_line(2, "name WILMA = CN=Wilma.O=Acme"), "");
+  map.map_name("FRED");
+  check_tally tally;
+  tally.count(finding_word::same);
+  const std::string text = tally.summary_text(everything, false, &map);
+  EXPECT_TRUE(text.ends_with("  skipped  0\n"
+                             " Map rules, with the records each changed:\n"
+                             "  line 1: name FRED = CN=Frederick.O=Acme  (1 record)\n"
+                             " Map rules that changed no record (a typo?):\n"
+                             "  line 2: name WILMA = CN=Wilma.O=Acme\n"
+                             "The target holds every assignment, owner and IRM of the save.\n"))
+      << text;
+  EXPECT_EQ(tally.exit_code(everything, false), 0);
+}
+
 }  // namespace
