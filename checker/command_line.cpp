@@ -8,7 +8,7 @@ namespace {
 
 // Letters followed by ':' take an argument. The letters QVLOAD knows mean
 // what they mean there; -v and -x are QVCHECK's own.
-constexpr const char* option_letters = "3aAbBdDhHiIoO?rRts:S:vVxX";
+constexpr const char* option_letters = "3aAbBdDhHiIoO?rRts:S:m:M:vVxX";
 
 // -s: upper case, trimmed; blank or over-long names are refused alike, so a
 // name is never cut into another server's name.
@@ -21,6 +21,23 @@ bool take_server_name(const std::string& argument, check_options& options) {
     return false;
   }
   options.server_name = name;
+  return true;
+}
+
+// -m: the map file's name, a host path taken as it is. A blank name, and a
+// second -m (which would silently take the place of the first map), are
+// refused.
+bool take_map_file_name(const char* argument, check_options& options) {
+  const std::string name = argument ? argument : "";
+  if (is_blank(name)) {
+    plain_printf("Missing name for -m parameter\n");
+    return false;
+  }
+  if (!options.map_file_name.empty()) {
+    plain_printf("Only one -m map file can be given.\n");
+    return false;
+  }
+  options.map_file_name = name;
   return true;
 }
 
@@ -41,10 +58,11 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
     option_letter = 0;
     const int16_t letter = scan_option(argc, argv, option_letters);
     if (letter == -1) {
-      // A letter whose argument is missing ends the scan (only -s takes
+      // A letter whose argument is missing ends the scan (-s and -m take
       // one); so does an element that is not an option, which the check
       // would otherwise pass over.
-      if (option_letter == 's' || option_letter == 'S') {
+      if (option_letter == 's' || option_letter == 'S' || option_letter == 'm' ||
+          option_letter == 'M') {
         refused = true;
       } else if (option_index > 0 && option_index < argc && argv[option_index] != nullptr) {
         plain_printf("Unexpected argument [%s].\n", argv[option_index]);
@@ -62,6 +80,10 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
           refused = true;
         break;
       }
+      case 'm':
+      case 'M':
+        if (!take_map_file_name(option_argument, options)) refused = true;
+        break;
       case 'b':
       case 'B':
         options.bindery_mode = true;
@@ -135,12 +157,14 @@ void show_banner(check_run& run) {
 void show_usage(check_run& run) {
   const char* const lines[] = {
       "Usage:  QVCHECK -h? -s server [-b] [-3] [-t] [-o] [-i] [-r] [-a] [-d] [-v] [-x]\n",
+      "                [-m file]\n",
       "      -s = server name (REQUIRED)\n",
       "      -b = the save is of a 3.1x server (bindery mode)\n",
       "      -3 = the target is a 3.1x server (names looked up in its bindery)\n",
       "      -t = do NOT check trustee data (TRUSTEE.DAT)\n",
       "      -i = check IRM info (OWNER.IRM)\n",
       "      -o = check file onwership info (OWNER.IRM)\n",
+      "      -m = map file: old names and paths to new ones, as QVLOAD -m\n",
       "      -r = generate a report file (QVCHECK.RPT)\n",
       "      -a = append to report file, if exists\n",
       "      -d = plain output and debug lines\n",
@@ -166,7 +190,10 @@ void show_usage(check_run& run) {
       " same    K \"PATH\" \"NAME\" [RIGHTS]       (-v) also \"NAME\" owner, [RIGHTS] irm\n",
       " skipped K \"PATH\" \"NAME\" REASON         (-v) a restore never applies it\n",
       " name    \"NAME\" -> \"NAME\"               (-v) or -> (none)\n",
-      "Then the count of each word, the names the target lacks and the verdict.\n",
+      " name    \"OLD\" mapped \"NEW\" -> \"NAME\"    (-v) a name the map changed\n",
+      "Findings show a path and name the map changed in their new form.\n",
+      "Then the count of each word, with -m the records each rule changed and\n",
+      "the rules that changed none, the names the target lacks and the verdict.\n",
       "\n",
       "Exit codes: 0 the target holds the save (skipped records and, without -x,\n",
       "  extra trustees do not count), 1 anything differs, 2 it could not check.\n",

@@ -38,11 +38,6 @@ std::string rights_form(rights_mask mask) {
   return form;
 }
 
-std::string code_text(nw_code code) {
-  if (code < 0) return format_text("%d", code);
-  return format_text("0x%x", static_cast<unsigned>(code));
-}
-
 char finding_kind(char record_kind) {
   return record_kind == directory_kind || record_kind == file_kind ? record_kind : '?';
 }
@@ -101,6 +96,12 @@ finding_line& finding_line::code(nw_code code) {
 finding_line& finding_line::text(std::string_view words_text) {
   text_ += ' ';
   text_ += words_text;
+  return *this;
+}
+
+finding_line& finding_line::mapped_to(std::string_view name_text) {
+  text_ += " mapped ";
+  text_ += quoted(name_text);
   return *this;
 }
 

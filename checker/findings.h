@@ -10,6 +10,7 @@
 //   owner   D "SYS:\HOME\JSMITH" "CN=JSmith.OU=IT.O=Acme" target "CN=Admin.OU=IT.O=Acme"
 //   irm     D "SYS:\APPS" [ R    F ] target [SRWCEMFA]
 //   name    "WILMA" -> "CN=Wilma.OU=HQ.O=Corp"
+//   name    "FRED" mapped "CN=Frederick.OU=IT.O=Acme" -> "CN=Frederick.OU=IT.O=Acme"
 //
 // finding_line builds one such line part by part, so a new kind of finding
 // or a new part is one more call.
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "codes.h"
+#include "missing_names.h"
 #include "rights.h"
 
 // The words, in the order the summary counts them.
@@ -49,10 +51,6 @@ std::string quoted(std::string_view text);
 // letter, which no data file can hold, follow as "+0x%04x".
 std::string rights_form(rights_mask mask);
 
-// A completion code as NetWare writes it: negative (Directory Services)
-// codes in decimal, others as 0x%x.
-std::string code_text(nw_code code);
-
 // The kind letter a finding shows for a record: D or F, or '?' for a
 // damaged record refused before its kind was read (or with another letter).
 char finding_kind(char record_kind);
@@ -71,6 +69,7 @@ class finding_line {
   finding_line& target_unreadable(nw_code code);     // " target unreadable CODE"
   finding_line& code(nw_code code);                  // " CODE"
   finding_line& text(std::string_view words);        // " words" (a reason)
+  finding_line& mapped_to(std::string_view name);    // " mapped \"NAME\""
   finding_line& resolved_to(std::string_view name);  // " -> \"NAME\""
   finding_line& resolved_to_none();                  // " -> (none)"
 

@@ -77,7 +77,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
                                                                : "owner not an NDS name"));
       return;
     }
-    note_name(run_, names_, lookup_, name, entry.owner, entry.owner_id);
+    note_name(run_, names_, lookup_, name, entry.owner, entry.owner_id, entry.saved_owner_name);
     if (entry.owner.outcome == name_outcome::lookup_failed) {
       record_finding(run_, line(finding_word::no_name, entry).code(entry.owner.code));
       end_if_network_failed(run_, entry.owner.code);
@@ -222,7 +222,7 @@ void check_owners_and_irms(check_run& run) {
                            run.options.back_to_3x};
   owner_irm_comparison comparison(run, lookup);
   owner_irm_reading reading(reader, lookup, {run.options.process_owner, run.options.process_irm},
-                            comparison);
+                            comparison, run.options.map_file_name.empty() ? nullptr : &run.map);
   if (run.options.debug_flag)
     reader.echo = [](int number, const std::string& text) {
       plain_write(format_text("[Line # %d] = <%s>\n", number, text.c_str()));

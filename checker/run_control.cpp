@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "clock.h"
 #include "command_line.h"
@@ -178,6 +179,13 @@ int run_checker(check_run& run, int argc, char* argv[]) {
   screen_control(1);
   clear_screen();
   show_banner(run);
+  // The whole map is read and checked before the session is set up: a map
+  // that cannot be used ends the check before the server is asked anything.
+  if (!options.map_file_name.empty()) {
+    const std::vector<std::string> errors = read_map_file(options.map_file_name, run.map);
+    for (const std::string& line : errors) show(run, line, 12);
+    if (!errors.empty()) end_check(run, 2);
+  }
   act_on_session(run, session_set_up(run.session, session_flavour::checker, options.server_name,
                                      options.bindery_mode, options.debug_flag));
   run.primary_switched = true;
@@ -202,7 +210,9 @@ int run_checker(check_run& run, int argc, char* argv[]) {
   act_on_session(
       run, session_restore_primary(run.session, session_flavour::checker, options.debug_flag));
   const bool extras = options.extras;
-  show_and_record(run, run.tally.summary_text(run.compared, extras),
+  show_and_record(run,
+                  run.tally.summary_text(run.compared, extras,
+                                         options.map_file_name.empty() ? nullptr : &run.map),
                   run.tally.differs(extras) ? 14 : 10);
   const int code = run.tally.exit_code(run.compared, extras);
   run.report.close();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos_file.h"
+#include "migration_map.h"
 #include "record_reader.h"
 #include "session.h"
 #include "summary.h"
@@ -33,6 +34,7 @@ struct check_options {
   std::string report_file_name = "QVCHECK.RPT";
   std::string trustee_file_name = "TRUSTEE.DAT";
   std::string owner_irm_file_name = "OWNER.IRM";
+  std::string map_file_name;  // -m: a host path; empty without -m
   int16_t paging_line_count = 0;
   int16_t paging_enabled = 1;
 };
@@ -48,6 +50,9 @@ struct check_run {
   data_file_reader owner_irm_file;
   check_tally tally;
   compared_kinds compared;
+  // With -m: the rules, read whole before the session is set up, and what
+  // each changed.
+  migration_map map;
   // Names already shown with -v (in upper case).
   std::unordered_set<std::string> names_shown;
   // The 8.3 paths (upper case) of the directories a restore would create,

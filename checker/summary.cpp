@@ -1,5 +1,7 @@
 #include "summary.h"
 
+#include <vector>
+
 #include "dos_file.h"
 #include "text.h"
 
@@ -31,12 +33,6 @@ bool nothing_compared(const compared_kinds& compared) {
 }
 
 }  // namespace
-
-void check_tally::count_missing_name(std::string_view name) {
-  const auto [at, added] = missing_index_.try_emplace(to_upper_ascii(name), missing_.size());
-  if (added) missing_.emplace_back(std::string(name), 0);
-  ++missing_[at->second].second;
-}
 
 bool check_tally::differs(bool with_extras) const {
   for (finding_word word :
@@ -74,7 +70,8 @@ std::string check_tally::verdict(const compared_kinds& compared, bool with_extra
   return text;
 }
 
-std::string check_tally::summary_text(const compared_kinds& compared, bool with_extras) const {
+std::string check_tally::summary_text(const compared_kinds& compared, bool with_extras,
+                                      const migration_map* map) const {
   std::string text = "\n Summary of the check:\n";
   for (finding_word word : counted) {
     if (word == finding_word::extra && !with_extras) continue;
@@ -82,11 +79,13 @@ std::string check_tally::summary_text(const compared_kinds& compared, bool with_
     text +=
         format_text("  %-8.*s %ld\n", static_cast<int>(shown.size()), shown.data(), count_of(word));
   }
-  if (!missing_.empty()) {
-    text += " Names the target lacks:\n";
-    for (const auto& [name, records] : missing_)
-      text += format_text("  %s %ld record%s\n", quoted(name).c_str(), records,
-                          records == 1 ? "" : "s");
+  if (map) {
+    const migration_map::rule_lines lines = map->summary_lines(2);
+    if (!lines.changed.empty()) text += " Map rules, with the records each changed:\n";
+    for (const std::string& line : lines.changed) text += line;
+    if (!lines.unused.empty()) text += " Map rules that changed no record (a typo?):\n";
+    for (const std::string& line : lines.unused) text += line;
   }
+  text += missing_.lines(2);
   return text + verdict(compared, with_extras) + "\n";
 }

@@ -1,13 +1,17 @@
 // What a check found and what it comes to: the findings counted by word,
 // the names the target lacks (once each, with the number of records that
-// name them), the verdict and the exit code. summary_text gives the lines
-// QVCHECK ends with, the verdict last:
+// name them and the lookup's code), the verdict and the exit code.
+// summary_text gives the lines QVCHECK ends with, the verdict last:
 //
 //    Summary of the check:
 //     missing  2
 //     ...
+//    Map rules, with the records each changed:          (-m)
+//     line 1: name FRED = CN=Frederick.OU=IT.O=Acme  (2 records)
+//    Map rules that changed no record (a typo?):
+//     line 2: name WILMA = CN=Wilma.OU=IT.O=Acme
 //    Names the target lacks:
-//     "BARNEY" 2 records
+//     BARNEY: 2 records, -601
 //   A restore would add 2, replace 1, create 0 and could not place 2.
 //
 // or, when the target holds the save, "The target holds every assignment,
@@ -18,11 +22,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "findings.h"
+#include "migration_map.h"
+#include "missing_names.h"
 
 // What the check compared, for the verdict's words.
 struct compared_kinds {
@@ -43,8 +46,8 @@ class check_tally {
   void count_assignment_added() { ++added_; }
   // A directory a restore would create.
   void count_directory_created() { ++directories_created_; }
-  // A record whose name the target lacks.
-  void count_missing_name(std::string_view name);
+  // A record whose name the target lacks: its lookup returned code.
+  void count_missing_name(std::string_view name, nw_code code) { missing_.count(name, code); }
 
   // True when anything differs: a restore would change something, or a
   // record would fail or be refused (skipped records never count; extras
@@ -54,18 +57,19 @@ class check_tally {
   // compared.
   int exit_code(const compared_kinds& compared, bool with_extras) const;
 
-  // The summary lines; "extra" is counted only with_extras.
-  std::string summary_text(const compared_kinds& compared, bool with_extras) const;
+  // The summary lines; "extra" is counted only with_extras; map, when not
+  // null, gives the lines about its rules.
+  std::string summary_text(const compared_kinds& compared, bool with_extras,
+                           const migration_map* map = nullptr) const;
   std::string verdict(const compared_kinds& compared, bool with_extras) const;
 
   // The names the target lacks with their records' counts, in the order met.
-  const std::vector<std::pair<std::string, long>>& missing_names() const { return missing_; }
+  const missing_names& lacking() const { return missing_; }
 
  private:
   std::array<long, finding_word_count> counts_{};
   long unreadable_ = 0;
   long added_ = 0;
   long directories_created_ = 0;
-  std::vector<std::pair<std::string, long>> missing_;
-  std::unordered_map<std::string, std::size_t> missing_index_;  // by the name in upper case
+  missing_names missing_;
 };

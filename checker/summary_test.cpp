@@ -77,11 +77,12 @@ TEST(Verdict, EachWordThatDiffers) {
 TEST(Summary, CountsEveryWordThenTheNamesOnceThenTheVerdict) {
   check_tally tally;
   tally.count(finding_word::no_name);
-  tally.count_missing_name("BARNEY");
+  tally.count_missing_name("BARNEY", -601);
   tally.count(finding_word::no_name);
-  tally.count_missing_name("Fred");
+  tally.count_missing_name("Fred", 0x89fc);
   tally.count(finding_word::no_name);
-  tally.count_missing_name("barney");
+  // Once per name without regard to case, with the first record's code.
+  tally.count_missing_name("barney", 0x88ff);
   tally.count(finding_word::same);
   EXPECT_EQ(tally.summary_text(everything, true),
             "\n Summary of the check:\n"
@@ -97,10 +98,31 @@ TEST(Summary, CountsEveryWordThenTheNamesOnceThenTheVerdict) {
             "  same     1\n"
             "  skipped  0\n"
             " Names the target lacks:\n"
-            "  \"BARNEY\" 2 records\n"
-            "  \"Fred\" 1 record\n"
+            "  BARNEY: 2 records, -601\n"
+            "  Fred: 1 record, 0x89fc\n"
             "A restore would add 0, replace 0, create 0 and could not place 3.\n");
   EXPECT_EQ(tally.summary_text(everything, false).find("extra"), std::string::npos);
+}
+
+// With a map: its rules after the counts, those that changed records first,
+// then the names the target lacks, then the verdict, which the rules do
+// not change.
+TEST(Summary, WithAMapItsRulesComeBeforeTheNamesAndLeaveTheVerdictAlone) {
+  migration_map map;
+  ASSERT_EQ(map.add_line(1, "name FRED = CN=Frederick.O=Acme"), "");
+  ASSERT_EQ(map.add_line(2, "name WILMA = CN=Wilma.O=Acme"), "");
+  map.map_name("FRED");
+  check_tally tally;
+  tally.count(finding_word::same);
+  const std::string text = tally.summary_text(everything, false, &map);
+  EXPECT_TRUE(text.ends_with("  skipped  0\n"
+                             " Map rules, with the records each changed:\n"
+                             "  line 1: name FRED = CN=Frederick.O=Acme  (1 record)\n"
+                             " Map rules that changed no record (a typo?):\n"
+                             "  line 2: name WILMA = CN=Wilma.O=Acme\n"
+                             "The target holds every assignment, owner and IRM of the save.\n"))
+      << text;
+  EXPECT_EQ(tally.exit_code(everything, false), 0);
 }
 
 }  // namespace

@@ -176,14 +176,19 @@ bool would_create(check_run& run, long_path_resolver* long_paths, bool create_ke
 }
 
 void note_name(check_run& run, target_names& names, const name_lookup& lookup,
-               std::string_view name, const name_result& result, const object_id& id) {
+               std::string_view name, const name_result& result, const object_id& id,
+               std::string_view saved_name) {
   const bool found = result.outcome == name_outcome::found;
-  if (result.outcome == name_outcome::lookup_failed) run.tally.count_missing_name(name);
+  if (result.outcome == name_outcome::lookup_failed) run.tally.count_missing_name(name, result.code);
   if (!run.options.verbose) return;
   if (!found && result.outcome != name_outcome::lookup_failed) return;
-  if (!run.names_shown.insert(to_upper_ascii(name)).second) return;
+  const bool mapped = !saved_name.empty();
+  if (!run.names_shown.insert(to_upper_ascii(mapped ? saved_name : name)).second) return;
   finding_line line(finding_word::name);
-  line.name(name);
+  if (mapped)
+    line.name(saved_name).mapped_to(name);
+  else
+    line.name(name);
   if (found)
     line.resolved_to(names.name_of(lookup, id.bytes, true));
   else

@@ -79,10 +79,14 @@ bool would_create(check_run& run, long_path_resolver* long_paths, bool create_ke
 bool is_creatable_dos_name(std::string_view name);
 
 // After the lookup of a saved name: a name the target lacks is counted for
-// the summary's list, and with -v the first record of each name shows what
-// it resolved to ("name" line). Special and refused names are not shown.
+// the summary's list (with the lookup's code), and with -v the first record
+// of each name shows what it resolved to ("name" line); a name a map rule
+// changed (saved_name the name as the file holds it, not empty) shows the
+// new name too, "name "OLD" mapped "NEW" -> "RESOLVED"". Special and
+// refused names are not shown.
 void note_name(check_run& run, target_names& names, const name_lookup& lookup,
-               std::string_view name, const name_result& result, const object_id& id);
+               std::string_view name, const name_result& result, const object_id& id,
+               std::string_view saved_name = {});
 
 // The key under which an entry's 8.3 path is compared.
 std::string entry_key(std::string_view path);

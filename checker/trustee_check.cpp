@@ -52,7 +52,8 @@ class trustee_comparison : public trustee_reading_events {
       record_finding(run_, line(finding_word::refused, record).text(wrong_form_reason()));
       return;
     }
-    note_name(run_, names_, lookup_, record.trustee_name, record.name, record.id);
+    note_name(run_, names_, lookup_, record.trustee_name, record.name, record.id,
+              record.saved_name);
     if (record.name.outcome == name_outcome::lookup_failed) {
       record_finding(run_, line(finding_word::no_name, record).code(record.name.code));
       end_if_network_failed(run_, record.name.code);
@@ -161,7 +162,7 @@ class trustee_comparison : public trustee_reading_events {
       public_code_known_ = true;
     }
     if (public_code_ == nw_success) return false;
-    run_.tally.count_missing_name(record.trustee_name);
+    run_.tally.count_missing_name(record.trustee_name, public_code_);
     record_finding(run_, line(finding_word::no_name, record).code(public_code_));
     end_if_network_failed(run_, public_code_);
     return true;
@@ -221,7 +222,8 @@ void check_trustees(check_run& run) {
   const name_lookup lookup{run.session.context, run.session.connection, run.options.bindery_mode,
                            run.options.back_to_3x};
   trustee_comparison comparison(run, lookup);
-  trustee_reading reading(reader, lookup, comparison);
+  trustee_reading reading(reader, lookup, comparison,
+                          run.options.map_file_name.empty() ? nullptr : &run.map);
   if (run.options.debug_flag)
     reader.echo = [](int number, const std::string& text) {
       plain_write(format_text("[Line # %d] = <%s>\n", number, text.c_str()));

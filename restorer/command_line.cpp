@@ -8,7 +8,7 @@ namespace {
 
 // Letters followed by ':' take an argument. -T, -U, -p, -P and -N belong to
 // the collector: their arguments are taken and the usage is shown.
-constexpr const char* option_letters = "3aAbBdDhHiIoO?rRts:S:U:p:P:T:N:";
+constexpr const char* option_letters = "3aAbBdDhHiIoO?rRts:S:m:M:U:p:P:T:N:";
 
 // -s: upper case, trimmed; blank or over-long names are refused alike, so a
 // name is never cut into another server's name.
@@ -24,6 +24,23 @@ bool take_server_name(const char* argument, run_options& options) {
   return true;
 }
 
+// -m: the map file's name, a host path taken as it is. A blank name, and a
+// second -m (which would silently take the place of the first map), are
+// refused.
+bool take_map_file_name(const char* argument, run_options& options) {
+  const std::string name = argument ? argument : "";
+  if (is_blank(name)) {
+    plain_printf("Missing name for -m parameter\n");
+    return false;
+  }
+  if (!options.map_file_name.empty()) {
+    plain_printf("Only one -m map file can be given.\n");
+    return false;
+  }
+  options.map_file_name = name;
+  return true;
+}
+
 void show(restore_run& run, const char* text, int colour) {
   page_print(text, colour, &run.options.paging_line_count, &run.options.paging_enabled);
 }
@@ -35,8 +52,17 @@ int scan_command_line(int argc, char* argv[], run_options& options) {
   option_errors = 0;
   option_index = 0;
   for (;;) {
+    option_letter = 0;
     const int16_t letter = scan_option(argc, argv, option_letters);
-    if (letter == -1) break;
+    if (letter == -1) {
+      // -m without its file name ends the scan: the restore must not go on
+      // without the map it was asked to use.
+      if (option_letter == 'm' || option_letter == 'M') {
+        plain_printf("Missing name for -m parameter\n");
+        ++usage_reasons;
+      }
+      break;
+    }
     switch (letter) {
       case 's':
       case 'S': {
@@ -47,6 +73,10 @@ int scan_command_line(int argc, char* argv[], run_options& options) {
         if (!take_server_name(name.c_str(), options)) ++usage_reasons;
         break;
       }
+      case 'm':
+      case 'M':
+        if (!take_map_file_name(option_argument, options)) ++usage_reasons;
+        break;
       case 'b':
       case 'B':
         options.bindery_mode = true;
@@ -109,6 +139,7 @@ void show_usage(restore_run& run) {
       "      -t = do NOT process trustee data\n",
       "      -i = Process IRM info\n",
       "      -o = Process file onwership info\n",
+      "      -m = map file: old names and paths to new ones\n",
       " -h or -? = this message (please see doc for more details)\n",
       data_file_line.c_str(),
       "Example:\n",

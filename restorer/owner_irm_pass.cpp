@@ -23,14 +23,6 @@ std::string arrow_line(const owner_irm_record& entry) {
   return format_text("     --> [%s][%s]\n", kind_text(entry), entry.path.c_str());
 }
 
-// " *** Unable to update:", the entry and why (" *** Above ... ***"), shown
-// and recorded.
-void show_unable(restore_run& run, const owner_irm_record& entry, const char* why) {
-  show_and_record(run, " *** Unable to update:\n", 12);
-  show_and_record(run, arrow_line(entry), 12);
-  show_and_record(run, why, 12);
-}
-
 // A failed scan or update shows where the progress line stood.
 void break_progress_line(restore_run& run, const owner_irm_record& entry) {
   if (run.options.debug_flag)
@@ -68,6 +60,8 @@ class owner_irm_restore : public owner_irm_reading_events {
   }
 
   void record_begun(const owner_irm_record& entry) override {
+    lines_before_ = run_.lines_shown;
+    mappings_shown_ = false;
     switch (entry.kind) {
       case 'D':
         ++run_.counters.dir_entries_found;
@@ -100,6 +94,10 @@ class owner_irm_restore : public owner_irm_reading_events {
       record_line(run_, " " + text);
     } else if (entry.owner.outcome == name_outcome::lookup_failed) {
       report_lookup_failure(run_, entry.owner_name, entry.owner.code);
+      // "[Unknown]" stands for an owner the collector could not name: no
+      // name to create or map on the target.
+      if (!equals_ignore_case(entry.owner_name, unknown_name))
+        run_.lacking.count(entry.owner_name, entry.owner.code);
     }
   }
 
@@ -115,7 +113,33 @@ class owner_irm_restore : public owner_irm_reading_events {
     update_entry(entry, target, reading);
   }
 
+  void record_ended(const owner_irm_record& entry) override { show_mappings(entry); }
+
  private:
+  // What a map changed, once per record: after the line that names its
+  // entry ("     --> [K][PATH]"), before the empty line that ends a
+  // failure's lines, or else after its last line.
+  void show_mappings(const owner_irm_record& entry) {
+    if (mappings_shown_) return;
+    mappings_shown_ = true;
+    show_mapping(run_, lines_before_, entry.path_rule, entry.saved_path, entry.path);
+    show_mapping(run_, lines_before_, entry.owner_rule, entry.saved_owner_name, entry.owner_name);
+  }
+
+  // "     --> [K][PATH]", shown and recorded, and what a map changed.
+  void show_arrow(const owner_irm_record& entry, int colour) {
+    show_and_record(run_, arrow_line(entry), colour);
+    show_mappings(entry);
+  }
+
+  // " *** Unable to update:", the entry and why (" *** Above ... ***"), shown
+  // and recorded.
+  void show_unable(const owner_irm_record& entry, const char* why) {
+    show_and_record(run_, " *** Unable to update:\n", 12);
+    show_arrow(entry, 12);
+    show_and_record(run_, why, 12);
+  }
+
   // The entry must be reachable (a missing directory is created when the
   // file asked for it). False when the record is done.
   bool entry_reachable(owner_irm_record& entry, record_target& target,
@@ -135,7 +159,7 @@ class owner_irm_restore : public owner_irm_reading_events {
       const nw_code code = scan_entry(connection, handle, target, hidden_and_system, info);
       NWDeallocateDirectoryHandle(connection, handle);
       if (code == nw_success) return true;
-      if (report) show_unable(run_, entry, " *** Above file does not exist ***\n\n");
+      if (report) show_unable(entry, " *** Above file does not exist ***\n\n");
       --found_counter(run_, entry);
       return false;
     }
@@ -149,7 +173,7 @@ class owner_irm_restore : public owner_irm_reading_events {
       return false;
     }
     if (!reading.create_directories()) {
-      show_unable(run_, entry, " *** Above directory does not exist ***\n\n");
+      show_unable(entry, " *** Above directory does not exist ***\n\n");
       --found_counter(run_, entry);
       if (debug) report_missing_directory_code(run_, test.allocated);
       return false;
@@ -191,7 +215,9 @@ class owner_irm_restore : public owner_irm_reading_events {
                       format_text("NWScanDirEntryInfo on [%s][%s\\%s] failed: ", kind_text(entry),
                                   entry.parent.c_str(), entry.name.c_str()),
                       12);
-      show_and_record(run_, format_text("0x%x (%d)\n\n", static_cast<unsigned>(code), code), 12);
+      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), 12);
+      show_mappings(entry);
+      show_and_record(run_, "\n", 12);
       release();
       return;
     }
@@ -204,14 +230,14 @@ class owner_irm_restore : public owner_irm_reading_events {
     code = NWSetDirEntryInfo(connection, handle, attributes, info.sequence,
                              nw_change_owner | nw_change_irm, info);
     if (code == nw_entry_in_use) {
-      show_unable(run_, entry, " *** Above file is busy ***\n\n");
+      show_unable(entry, " *** Above file is busy ***\n\n");
       release();
       return;
     }
     if (code != nw_success) {
       break_progress_line(run_, entry);
       show_and_record(run_, " *** NWSetDirEntryInfo failed:\n", 12);
-      show_and_record(run_, arrow_line(entry), 12);
+      show_arrow(entry, 12);
       show_and_record(
           run_, format_text(" *** Error code: 0x%x (%d)\n\n", static_cast<unsigned>(code), code),
           12);
@@ -227,7 +253,7 @@ class owner_irm_restore : public owner_irm_reading_events {
       if (put_owner)
         show_and_record(
             run_, format_text(" %s is assigned ownership to:\n", entry.owner_name.c_str()), 10);
-      show_and_record(run_, arrow_line(entry), 10);
+      show_arrow(entry, 10);
       if (put_irm) {
         show_and_record(run_, format_text(" IRM of %s assigned.\n\n", entry.irm_text.c_str()),
                         10);
@@ -239,6 +265,8 @@ class owner_irm_restore : public owner_irm_reading_events {
   }
 
   restore_run& run_;
+  long lines_before_ = 0;  // run_.lines_shown when the record was begun
+  bool mappings_shown_ = false;
 };
 
 std::string assignments_title(const run_options& options) {
@@ -255,7 +283,8 @@ void owner_irm_pass(restore_run& run) {
   data_file_reader& reader = run.owner_irm_file;
   owner_irm_restore restore(run);
   owner_irm_reading reading(reader, name_lookup_of(run),
-                            {run.options.process_owner, run.options.process_irm}, restore);
+                            {run.options.process_owner, run.options.process_irm}, restore,
+                            map_of(run));
   start_pass(run, reader, run.options.owner_irm_file_name, reading.echo_to_report());
   show_and_record(run, "\n\n\t* * * * * * * * * * * * * * * * * * * * * * * * *\n\n The following ",
                   7);

@@ -12,8 +12,28 @@ name_lookup name_lookup_of(const restore_run& run) {
           run.options.back_to_3x};
 }
 
+migration_map* map_of(restore_run& run) {
+  return run.options.map_file_name.empty() ? nullptr : &run.map;
+}
+
 void show_progress(restore_run& run, std::string_view mark, int colour) {
-  if (!run.options.debug_flag && !run.options.report_on) show(run, mark, colour);
+  // Not counted as a line shown: a record that shows only its mark says
+  // nothing of its own.
+  if (!run.options.debug_flag && !run.options.report_on)
+    page_print(mark, colour, &run.options.paging_line_count, &run.options.paging_enabled);
+}
+
+void show_mapping(restore_run& run, long lines_before, const map_rule* rule,
+                  std::string_view saved, std::string_view mapped) {
+  if (!rule || run.lines_shown == lines_before) return;
+  // "     (mapped: %s -> %s)", put together by hand: every record may have one.
+  std::string line = "     (mapped: ";
+  line.reserve(line.size() + saved.size() + mapped.size() + 6);
+  line += saved;
+  line += " -> ";
+  line += mapped;
+  line += ")\n";
+  show_and_record(run, line, 7);
 }
 
 void show_refusal(restore_run& run, std::string_view reason) {

@@ -17,9 +17,20 @@
 // How the passes look names up: the run's session, target and mode.
 name_lookup name_lookup_of(const restore_run& run);
 
+// The run's migration map with -m, null without.
+migration_map* map_of(restore_run& run);
+
 // A progress mark ("." per line, "D", "F" or "E" per record), shown only
 // when neither -d nor -r is on.
 void show_progress(restore_run& run, std::string_view mark, int colour);
+
+// A record whose path or name rule (not null) changed from saved to mapped,
+// and that showed lines since lines_before (run.lines_shown when it was
+// begun): "     (mapped: %s -> %s)" shown and recorded (colour 7) after
+// them. A record that showed nothing (a restore without -r shows no line
+// for an assignment made) gets none either.
+void show_mapping(restore_run& run, long lines_before, const map_rule* rule,
+                  std::string_view saved, std::string_view mapped);
 
 // Shows and records the refusal line of reason (" *** Record refused: %s.",
 // colour 12), on a line of its own after the progress marks.

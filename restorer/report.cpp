@@ -103,6 +103,30 @@ void write_owner_irm_block(restore_run& run) {
   write_records_of_no_kind(run, counters.owner_irm_records_of_no_kind);
 }
 
+// With -m: every rule with the records it changed, then the rules that
+// changed none, which most often hold a typing error.
+void write_map_block(restore_run& run) {
+  if (run.options.map_file_name.empty()) return;
+  const migration_map::rule_lines lines = run.map.summary_lines(6);
+  show_and_record(run, "\n", 7);
+  if (!lines.changed.empty()) {
+    show_and_record(run, " Map rules, with the records each changed:\n", 7);
+    for (const std::string& line : lines.changed) show_and_record(run, line, 7);
+  }
+  if (!lines.unused.empty()) {
+    show_and_record(run, " Map rules that changed no record (a typo?):\n", 14);
+    for (const std::string& line : lines.unused) show_and_record(run, line, 14);
+  }
+}
+
+// The names the target lacks, each once with the records that need it,
+// when there are any.
+void write_missing_names(restore_run& run) {
+  if (run.lacking.empty()) return;
+  show_and_record(run, "\n", 7);
+  show_and_record(run, run.lacking.lines(6), 14);
+}
+
 }  // namespace
 
 std::string error_count_text(int32_t errors) {
@@ -127,6 +151,8 @@ void open_report(restore_run& run) {
   report.printf("# File (%s) created on %s at %s.\n", name, date_text().c_str(),
                 time_text(1).c_str());
   report.printf("# Target server <%s>.\n", options.server_name.c_str());
+  if (!options.map_file_name.empty())
+    report.printf("# Map file [%s].\n", host_path_text(options.map_file_name).c_str());
   if (options.bindery_mode) {
     report.write("#\n# (Migration/Bindery mode - ");
     report.printf("Workstation name context = <%s>)\n", options.name_context.c_str());
@@ -145,6 +171,8 @@ void write_run_summary(restore_run& run) {
   if (run.options.long_name_support) show_and_record(run, " *** Long name support enabled.\n", 7);
   write_trustee_block(run);
   write_owner_irm_block(run);
+  write_map_block(run);
+  write_missing_names(run);
   if (run.options.report_on) {
     record_line(run, "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n");
     show(run, format_text("\nReport file [%s] generated.\n", run.options.report_file_name.c_str()),

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "console.h"
@@ -41,9 +42,28 @@ void show_migration_mode(restore_run& run) {
        10);
 }
 
+// -m: the whole map read and checked before the session is set up, so a
+// map that cannot be used ends the run before anything is asked of the
+// server. False, with every refusal shown, when it cannot be used.
+bool read_map(restore_run& run) {
+  const std::vector<std::string> errors = read_map_file(run.options.map_file_name, run.map);
+  for (const std::string& line : errors) show(run, line, 12);
+  return errors.empty();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether text says something: not an empty line or the end of one.
+bool says_something(std::string_view text) {
+  return text.find_first_not_of('\n') != std::string_view::npos;
+}
+
 }  // namespace
 
 void show(restore_run& run, std::string_view text, int colour) {
+  if (says_something(text)) ++run.lines_shown;
   page_print(text, colour, &run.options.paging_line_count, &run.options.paging_enabled);
 }
 
@@ -57,6 +77,7 @@ void show_and_record(restore_run& run, std::string_view text, int colour) {
 }
 
 void print_and_record(restore_run& run, std::string_view text) {
+  if (says_something(text)) ++run.lines_shown;
   plain_write(text);
   record_line(run, text);
 }
@@ -101,6 +122,10 @@ int run_restorer(restore_run& run, int argc, char* argv[]) {
     show_usage(run);
     screen_control(2);
     return 0;
+  }
+  if (!run.options.map_file_name.empty() && !read_map(run)) {
+    screen_control(2);
+    return 1;
   }
 
   act_on(run, session_set_up(run.session, session_flavour::restorer, run.options.server_name,

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "dos_file.h"
+#include "migration_map.h"
+#include "missing_names.h"
 #include "record_reader.h"
 #include "session.h"
 
@@ -28,6 +30,7 @@ struct run_options {
   std::string report_file_name = "QVLOAD.RPT";
   std::string trustee_file_name = "TRUSTEE.DAT";
   std::string owner_irm_file_name = "OWNER.IRM";
+  std::string map_file_name;       // -m: a host path; empty without -m
   std::string name_context;        // the workstation's name context, read at set-up
   bool pass_in_progress = false;   // makes end_run print the abort notice
   bool long_name_support = false;  // reported in the run summary
@@ -63,6 +66,14 @@ struct restore_run {
   dos_text_file report;  // open only while report_on
   data_file_reader trustee_file;
   data_file_reader owner_irm_file;
+  // With -m: the rules, read whole before the session is set up, and what
+  // each changed.
+  migration_map map;
+  // The names the target lacks, for the summary.
+  missing_names lacking;
+  // The texts shown or printed so far, progress marks and empty lines
+  // aside: a record that showed none gets no line about its mapping either.
+  long lines_shown = 0;
 };
 
 // The run of this process, set by main before anything can end the run.

@@ -34,6 +34,8 @@ class trustee_restore : public trustee_reading_events {
   }
 
   void record_begun(const trustee_record& record) override {
+    lines_before_ = run_.lines_shown;
+    mappings_shown_ = false;
     switch (record.kind) {
       case 'D':
         ++run_.counters.dir_trustees_found;
@@ -67,6 +69,7 @@ class trustee_restore : public trustee_reading_events {
       --made_counter(run_, record);
     } else if (record.name.outcome == name_outcome::lookup_failed) {
       report_lookup_failure(run_, record.trustee_name, record.name.code);
+      run_.lacking.count(record.trustee_name, record.name.code);
       --made_counter(run_, record);
     }
   }
@@ -84,7 +87,18 @@ class trustee_restore : public trustee_reading_events {
     if (!record.special) assign(record, target);
   }
 
+  void record_ended(const trustee_record& record) override { show_mappings(record); }
+
  private:
+  // What a map changed, once per record: after its last line, or before
+  // the empty line that ends a failure's lines.
+  void show_mappings(const trustee_record& record) {
+    if (mappings_shown_) return;
+    mappings_shown_ = true;
+    show_mapping(run_, lines_before_, record.path_rule, record.saved_path, record.path);
+    show_mapping(run_, lines_before_, record.name_rule, record.saved_name, record.trustee_name);
+  }
+
   // A name of the wrong form for the mode: bindery names in NDS mode, NDS
   // names in migration mode.
   void show_wrong_form(const trustee_record& record) {
@@ -130,10 +144,12 @@ class trustee_restore : public trustee_reading_events {
       show_and_record(
           run_, format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()), 12);
       --made_counter(run_, record);
-      if (debug)
+      if (debug) {
         report_missing_directory_code(run_, test.allocated);
-      else
+      } else {
+        show_mappings(record);
         show(run_, "\n", 7);
+      }
       return false;
     }
     if (create_missing_directory(run_, reading.long_paths(), record.path, target) !=
@@ -161,6 +177,10 @@ class trustee_restore : public trustee_reading_events {
       show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), 12);
       show_and_record(run_, arrow(), 15);
       --made_counter(run_, record);
+      // [Public] is assigned by its fixed ID: a server without that object
+      // (a 3.1x server) lacks the name.
+      if (record.name.outcome == name_outcome::public_object && code == nw_no_such_object)
+        run_.lacking.count(record.trustee_name, code);
       return;
     }
     if (run_.options.report_on) {
@@ -173,6 +193,8 @@ class trustee_restore : public trustee_reading_events {
   }
 
   restore_run& run_;
+  long lines_before_ = 0;  // run_.lines_shown when the record was begun
+  bool mappings_shown_ = false;
 };
 
 }  // namespace
@@ -180,7 +202,7 @@ class trustee_restore : public trustee_reading_events {
 void trustee_pass(restore_run& run) {
   data_file_reader& reader = run.trustee_file;
   trustee_restore restore(run);
-  trustee_reading reading(reader, name_lookup_of(run), restore);
+  trustee_reading reading(reader, name_lookup_of(run), restore, map_of(run));
   start_pass(run, reader, run.options.trustee_file_name, nullptr);
   show_and_record(run, " The following trustee assignments are being made to\n", 7);
   if (!reading.run()) end_pass_on_read_error(run, reader);

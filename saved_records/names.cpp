@@ -68,6 +68,17 @@ name_result resolve_owner_name(const name_lookup& lookup, std::string_view name,
   return looked_up(lookup, name, type, id);
 }
 
+name_result resolve_mapped_name(const name_lookup& lookup, std::string_view name,
+                                object_type type, bool trustee, object_id& id) {
+  if (equals_ignore_case(name, supervisor_stored_name)) return {name_outcome::supervisor};
+  if (trustee && equals_ignore_case(name, public_stored_name)) {
+    id = public_object_id;
+    return {name_outcome::public_object};
+  }
+  if (lookup.back_to_3x || name.starts_with('.')) return looked_up(lookup, name, type, id);
+  return looked_up(lookup, "." + std::string(name), type, id);
+}
+
 restored_rights read_restored_rights(std::string_view text) {
   restored_rights rights{parse_rights(text), false};
   // The same eight positions parse_rights examines.

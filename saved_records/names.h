@@ -70,6 +70,15 @@ name_result resolve_trustee_name(const name_lookup& lookup, std::string_view nam
 name_result resolve_owner_name(const name_lookup& lookup, std::string_view name, object_type type,
                                object_id& id);
 
+// A name a migration map gave a trustee (trustee) or an owner, as a restore
+// resolves it in any mode, with no test of its form: the supervisor by its
+// stored name (never looked up), and for a trustee [Public] (its fixed
+// ID); with back_to_3x in the server's bindery by name and type; otherwise
+// through Directory Services as a complete name from the root, also in
+// migration mode (a leading dot is added to a name that has none).
+name_result resolve_mapped_name(const name_lookup& lookup, std::string_view name,
+                                object_type type, bool trustee, object_id& id);
+
 // A rights or IRM text (bracket, eight characters, bracket) as a mask:
 // parse_rights, and a 'D' or 'd' among the eight characters read as Erase
 // (erase_from_d then says so, for the lines a restore prints about it).

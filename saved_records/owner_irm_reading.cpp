@@ -3,8 +3,9 @@
 #include "refusals.h"
 
 owner_irm_reading::owner_irm_reading(data_file_reader& reader, const name_lookup& lookup,
-                                     owner_irm_wanted wanted, owner_irm_reading_events& events)
-    : reader_(reader), lookup_(lookup), wanted_(wanted), events_(events) {}
+                                     owner_irm_wanted wanted, owner_irm_reading_events& events,
+                                     migration_map* map)
+    : reader_(reader), lookup_(lookup), wanted_(wanted), events_(events), map_(map) {}
 
 bool owner_irm_reading::run() {
   std::string line;
@@ -98,6 +99,14 @@ bool owner_irm_reading::information_present() {
 owner_irm_reading::turn owner_irm_reading::read_record() {
   if (!information_present()) return turn::end_pass;
   owner_irm_record entry;
+  bool begun = false;
+  const turn next = read_record_lines(entry, begun);
+  if (begun) events_.record_ended(entry);
+  return next;
+}
+
+owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& entry,
+                                                             bool& begun) {
   std::string line;
   std::string refusal;
   turn end = turn::next;
@@ -110,6 +119,7 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
   if (starts_next_record(line, false)) return refuse(marker_refusal(reader_), turn::next_record);
   entry.kind = record_kind(line);
   entry.is_directory = entry.kind == directory_kind;
+  begun = true;
   events_.record_begun(entry);
   if (entry.kind != directory_kind && entry.kind != file_kind)
     return refuse(kind_refusal(reader_));
@@ -120,6 +130,20 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
   if (refusal.empty() && !split_path(entry.path, entry.parent, entry.name))
     refusal = no_volume_refusal(entry.path);
   if (!refusal.empty()) return refuse(refusal);
+  if (map_) {
+    std::string mapped;
+    bool whole = false;
+    if ((entry.path_rule = map_->map_path(entry.path, mapped, &whole))) {
+      entry.saved_path = std::move(entry.path);
+      entry.path = std::move(mapped);
+      // The blanks belong to the record's last long name, which a rule
+      // that named the whole path replaced.
+      if (whole) entry.path_trailing.clear();
+      if (refusal = mapped_path_refusal(entry.path, long_paths_ != nullptr); !refusal.empty())
+        return refuse(refusal);
+      split_path(entry.path, entry.parent, entry.name);
+    }
+  }
 
   if (has_owner_lines_) {
     if (!read_next_line(entry, line, end)) return end;
@@ -131,7 +155,14 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
         return refuse(refusal);
       entry.owner_read = true;
       entry.type = type_of_kind(record_kind(line));
-      entry.owner = resolve_owner_name(lookup_, entry.owner_name, entry.type, entry.owner_id);
+      if (map_ && (entry.owner_rule = map_->map_name(entry.owner_name))) {
+        entry.saved_owner_name = std::move(entry.owner_name);
+        entry.owner_name = entry.owner_rule->to;
+        entry.owner =
+            resolve_mapped_name(lookup_, entry.owner_name, entry.type, false, entry.owner_id);
+      } else {
+        entry.owner = resolve_owner_name(lookup_, entry.owner_name, entry.type, entry.owner_id);
+      }
       entry.owner_refused = entry.owner.outcome != name_outcome::found;
       events_.owner_resolved(entry);
     }

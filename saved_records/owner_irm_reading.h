@@ -20,6 +20,14 @@
 // (a damaged marker). When the run asks for information the file lacks,
 // the reading says so once and ends at the next record unless the run asks
 // for the other kind too.
+//
+// With a migration map (migration_map.h) a record's path is mapped once it
+// is found to fit its field, before it is split into the entry's directory
+// and name, and the owner name once its line is read: the record then holds
+// the new path and name, and the rules that changed them with the old
+// forms. A new path longer than its field is refused ("mapped path longer
+// than N characters"), and a new owner name is resolved as
+// resolve_mapped_name says, in any mode and with no test of its form.
 #pragma once
 
 #include <memory>
@@ -27,6 +35,7 @@
 #include <string_view>
 
 #include "long_paths.h"
+#include "migration_map.h"
 #include "names.h"
 #include "record_reader.h"
 #include "targets.h"
@@ -41,7 +50,7 @@ struct owner_irm_wanted {
 struct owner_irm_record {
   char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
   bool is_directory = false;
-  std::string path;    // as the file holds it (empty when its line was refused)
+  std::string path;    // as the restore uses it (empty when its line was refused)
   // The blanks the path line ended with, which the reader trimmed: a long
   // name may end with them.
   std::string path_trailing;
@@ -59,6 +68,13 @@ struct owner_irm_record {
   bool irm_read = false;
   std::string irm_text;
   rights_mask irm = 0;
+  // What a migration map changed: the rule that gave the path (the owner
+  // name), null when none did, and the path (the name) as the file holds
+  // it.
+  const map_rule* path_rule = nullptr;
+  std::string saved_path;
+  const map_rule* owner_rule = nullptr;
+  std::string saved_owner_name;
 };
 
 class owner_irm_reading;
@@ -99,13 +115,17 @@ class owner_irm_reading_events {
   // goes: the program tests and applies or compares it.
   virtual void record_ready(owner_irm_record& entry, record_target& target,
                             owner_irm_reading& reading) = 0;
+  // The record whose object line was read is done, whatever it came to:
+  // after the last of its events.
+  virtual void record_ended(const owner_irm_record&) {}
 };
 
 class owner_irm_reading {
  public:
-  // reader must be open at its start.
+  // reader must be open at its start; map, when not null, maps the
+  // records' paths and owner names (and counts what each rule changed).
   owner_irm_reading(data_file_reader& reader, const name_lookup& lookup, owner_irm_wanted wanted,
-                    owner_irm_reading_events& events);
+                    owner_irm_reading_events& events, migration_map* map = nullptr);
   owner_irm_reading(const owner_irm_reading&) = delete;
   owner_irm_reading& operator=(const owner_irm_reading&) = delete;
 
@@ -130,6 +150,7 @@ class owner_irm_reading {
   enum class turn { next, end_pass, read_failed, next_record };
   turn handle_line(const std::string& line);
   turn read_record();
+  turn read_record_lines(owner_irm_record& entry, bool& begun);
   bool information_present();
   // The next line that is not a comment or blank: false with the turn to
   // take when none was had (the record refused when the file ended there).
@@ -139,6 +160,7 @@ class owner_irm_reading {
   name_lookup lookup_;
   owner_irm_wanted wanted_;
   owner_irm_reading_events& events_;
+  migration_map* map_;
   bool create_directories_ = false;
   bool has_owner_lines_ = false;
   bool has_irm_lines_ = false;

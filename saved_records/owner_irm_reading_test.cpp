@@ -38,18 +38,24 @@ class event_log : public owner_irm_reading_events {
                     t.path + "]" + (e.owner_read ? " owner <" + e.owner_name + ">" : "") +
                     (e.irm_read ? " irm " + e.irm_text + " " + std::to_string(e.irm) : ""));
   }
+  // Only what a map changed: records without a rule end without a line.
+  void record_ended(const owner_irm_record& e) override {
+    if (e.path_rule) lines.push_back("mapped [" + e.saved_path + "]");
+    if (e.owner_rule) lines.push_back("mapped <" + e.saved_owner_name + ">");
+  }
 };
 
 class OwnerIrmReading : public nwtest::client_fixture {
  protected:
   std::vector<std::string> read(const std::string& text, owner_irm_wanted wanted,
-                                const std::vector<int>& echo_off_at = {}) {
+                                const std::vector<int>& echo_off_at = {},
+                                migration_map* map = nullptr) {
     const std::string path = folder_ / "OWNER.IRM";
     nwtest::write_bytes(path, text);
     data_file_reader reader;
     EXPECT_TRUE(reader.file.open(path));
     const name_lookup lookup{0, connection("FS1"), false, false};
-    owner_irm_reading reading(reader, lookup, wanted, log);
+    owner_irm_reading reading(reader, lookup, wanted, log, map);
     std::vector<int> echo_off;
     const bool* echo = reading.echo_to_report();
     reader.echo = [&](int number, const std::string&) {
@@ -160,6 +166,43 @@ TEST_F(OwnerIrmReading, InformationTheFileLacksIsSaidOnce) {
       "ready [SYS:APPS] parent [SYS:] name [APPS] -> [SYS:APPS] irm [ R    F ] 65",
   };
   EXPECT_EQ(read("[I]IRM\n" + records, {true, true}, {4, 8}), both);
+}
+
+// A map changes a record's path before it is split into the entry's
+// directory and name, and the owner name before it is resolved: in NDS
+// mode a bindery name and "O=[Unknown]" are of the wrong form, but a new
+// name is resolved whatever its form.
+TEST_F(OwnerIrmReading, AMapChangesThePathBeforeItIsSplitAndTheOwnerBeforeItIsResolved) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC", false, {}));
+  start_client();
+  migration_map map;
+  for (const char* line : {"path SYS:OLD = SYS:", "name JSMITH = CN=Admin.OU=IT.O=Acme",
+                           "name O=[Unknown] = .Staff.IT.Acme"})
+    ASSERT_EQ(map.add_line(1, line), "") << line;
+  const std::string text =
+      "[O]Ownership\n[I]IRM\n"
+      "***[Data]\n[D]SYS:OLD\\PUBLIC\n[U]JSMITH\n***[ R    F ]\n\n"
+      "***[Data]\n[D]SYS:OLD\\PUBLIC\n[?]O=[Unknown]\n***[ R    F ]\n\n"
+      "***[Data]\n[D]SYS:OLD\n[U]WILMA\n***[ R    F ]\n\n";
+  const std::vector<std::string> expected = {
+      "begun D",
+      "owner <CN=Admin.OU=IT.O=Acme> found",
+      "ready [SYS:PUBLIC] parent [SYS:] name [PUBLIC] -> [SYS:PUBLIC] owner "
+      "<CN=Admin.OU=IT.O=Acme> irm [ R    F ] 65",
+      "mapped [SYS:OLD\\PUBLIC]",
+      "mapped <JSMITH>",
+      "begun D",
+      "owner <.Staff.IT.Acme> found",
+      "ready [SYS:PUBLIC] parent [SYS:] name [PUBLIC] -> [SYS:PUBLIC] owner <.Staff.IT.Acme> irm "
+      "[ R    F ] 65",
+      "mapped [SYS:OLD\\PUBLIC]",
+      "mapped <O=[Unknown]>",
+      "begun D",
+      "owner <WILMA> wrong form refused",
+      "ready [SYS:] parent [SYS:] name [] -> [SYS:] owner <WILMA> irm [ R    F ] 65",
+      "mapped [SYS:OLD]",
+  };
+  EXPECT_EQ(read(text, {true, true}, {6, 11, 16}, &map), expected);
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ std::string path_refusal(std::string_view path, bool long_names) {
   return {};
 }
 
+std::string mapped_path_refusal(std::string_view path, bool long_names) {
+  const std::size_t limit =
+      long_names && is_long_form(path) ? long_path_field_limit : record_field_limit;
+  if (path.size() > limit) return format_text("mapped path longer than %zu characters", limit);
+  return {};
+}
+
 std::string name_refusal(std::string_view name, std::string_view what) {
   if (!field_too_long(name)) return {};
   return format_text("%.*s longer than %zu characters", size_of(what), what.data(),

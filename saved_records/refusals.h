@@ -19,6 +19,11 @@
 // 255.
 std::string path_refusal(std::string_view path, bool long_names);
 
+// A path a migration map gave a record that is longer than its field
+// (never cut): "mapped path longer than %zu characters", with the limits of
+// path_refusal. The map's own sides hold no wildcard.
+std::string mapped_path_refusal(std::string_view path, bool long_names);
+
 // A name longer than its field of 255: "%s longer than %zu characters", what
 // naming the field ("trustee name", "owner name").
 std::string name_refusal(std::string_view name, std::string_view what);

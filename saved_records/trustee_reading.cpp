@@ -3,8 +3,8 @@
 #include "refusals.h"
 
 trustee_reading::trustee_reading(data_file_reader& reader, const name_lookup& lookup,
-                                 trustee_reading_events& events)
-    : reader_(reader), lookup_(lookup), events_(events) {}
+                                 trustee_reading_events& events, migration_map* map)
+    : reader_(reader), lookup_(lookup), events_(events), map_(map) {}
 
 bool trustee_reading::run() {
   std::string line;
@@ -66,6 +66,13 @@ trustee_reading::turn trustee_reading::handle_line(const std::string& line) {
 // which starts the next record.
 trustee_reading::turn trustee_reading::read_record() {
   trustee_record record;
+  bool begun = false;
+  const turn next = read_record_lines(record, begun);
+  if (begun) events_.record_ended(record);
+  return next;
+}
+
+trustee_reading::turn trustee_reading::read_record_lines(trustee_record& record, bool& begun) {
   std::string line;
   std::string refusal;
   turn end = turn::next;
@@ -79,6 +86,7 @@ trustee_reading::turn trustee_reading::read_record() {
   if (is_skipped_line(line)) return refuse(skipped_line_refusal(reader_));
   record.kind = record_kind(line);
   record.is_directory = record.kind == directory_kind;
+  begun = true;
   events_.record_begun(record);
   if (record.kind != directory_kind && record.kind != file_kind)
     return refuse(kind_refusal(reader_));
@@ -97,7 +105,30 @@ trustee_reading::turn trustee_reading::read_record() {
   if (refusal.empty()) refusal = name_refusal(record.trustee_name, "trustee name");
   if (!refusal.empty()) return refuse(refusal);
 
-  record.name = resolve_trustee_name(lookup_, record.trustee_name, record.type, record.id);
+  if (map_) {
+    std::string mapped;
+    bool whole = false;
+    if ((record.path_rule = map_->map_path(record.path, mapped, &whole))) {
+      record.saved_path = std::move(record.path);
+      record.path = std::move(mapped);
+      // The blanks belong to the record's last long name, which a rule
+      // that named the whole path replaced.
+      if (whole) record.path_trailing.clear();
+    }
+    if ((record.name_rule = map_->map_name(record.trustee_name))) {
+      record.saved_name = std::move(record.trustee_name);
+      record.trustee_name = record.name_rule->to;
+    }
+    if (record.path_rule) {
+      refusal = mapped_path_refusal(record.path, long_paths_ != nullptr);
+      if (!refusal.empty()) return refuse(refusal);
+    }
+  }
+
+  record.name =
+      record.name_rule
+          ? resolve_mapped_name(lookup_, record.trustee_name, record.type, true, record.id)
+          : resolve_trustee_name(lookup_, record.trustee_name, record.type, record.id);
   record.special = record.name.outcome == name_outcome::supervisor;
   events_.name_resolved(record);
   if (record.name.outcome == name_outcome::wrong_form ||

@@ -19,6 +19,14 @@
 // ignores them, and which refuses a line of its own that is over-long or
 // holds a NUL byte (a damaged marker). The name is resolved before the
 // rights line is read.
+//
+// With a migration map (migration_map.h) a record's path and trustee name
+// are mapped once both lines are read and found to fit their fields: the
+// record then holds the new path and name, which the target is tested with
+// and every line about it shows, and the rules that changed them with the
+// old forms. A new path longer than its field is refused ("mapped path
+// longer than N characters"), and a new name is resolved as
+// resolve_mapped_name says, in any mode and with no test of its form.
 #pragma once
 
 #include <memory>
@@ -26,6 +34,7 @@
 #include <string_view>
 
 #include "long_paths.h"
+#include "migration_map.h"
 #include "names.h"
 #include "record_reader.h"
 #include "targets.h"
@@ -34,17 +43,23 @@
 struct trustee_record {
   char kind = 0;  // the object line's kind letter: 'D' or 'F' for a record that goes on
   bool is_directory = false;
-  std::string path;          // as the file holds it (empty when its line was refused)
+  std::string path;          // as the restore uses it (empty when its line was refused)
   // The blanks the path line ended with, which the reader trimmed: a long
   // name may end with them.
   std::string path_trailing;
-  std::string trustee_name;  // as the file holds it
+  std::string trustee_name;  // as the restore uses it
   object_type type = object_type_user;
   std::string rights;  // the rights text (normally the bracketed field)
   rights_mask mask = 0;
   object_id id;  // the trustee's ID on the target once the name is resolved
   name_result name;
   bool special = false;  // the supervisor: never assigned
+  // What a migration map changed: the rule that gave the path (the name),
+  // null when none did, and the path (the name) as the file holds it.
+  const map_rule* path_rule = nullptr;
+  std::string saved_path;
+  const map_rule* name_rule = nullptr;
+  std::string saved_name;
 };
 
 class trustee_reading;
@@ -84,14 +99,18 @@ class trustee_reading_events {
   // applies or compares it. target may be changed (a created directory).
   virtual void record_ready(trustee_record& record, record_target& target,
                             trustee_reading& reading) = 0;
+  // The record whose object line was read is done, whatever it came to:
+  // after the last of its events.
+  virtual void record_ended(const trustee_record&) {}
 };
 
 class trustee_reading {
  public:
   // reader must be open at its start; lookup says how names are resolved
-  // and on which connection paths are.
+  // and on which connection paths are; map, when not null, maps the
+  // records' paths and names (and counts what each rule changed).
   trustee_reading(data_file_reader& reader, const name_lookup& lookup,
-                  trustee_reading_events& events);
+                  trustee_reading_events& events, migration_map* map = nullptr);
   trustee_reading(const trustee_reading&) = delete;
   trustee_reading& operator=(const trustee_reading&) = delete;
 
@@ -114,6 +133,7 @@ class trustee_reading {
   enum class turn { next, end_pass, read_failed, next_record };
   turn handle_line(const std::string& line);
   turn read_record();
+  turn read_record_lines(trustee_record& record, bool& begun);
   // A read inside a record: false with the turn to take when none was had
   // (the record refused when the file ended there).
   bool read_line(const trustee_record& record, std::string& line, turn& end);
@@ -121,6 +141,7 @@ class trustee_reading {
   data_file_reader& reader_;
   name_lookup lookup_;
   trustee_reading_events& events_;
+  migration_map* map_;
   bool create_directories_ = false;
   std::unique_ptr<long_path_resolver> long_paths_;
 };

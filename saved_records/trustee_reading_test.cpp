@@ -40,17 +40,25 @@ class event_log : public trustee_reading_events {
                     r.rights + " " + std::to_string(r.mask) + (r.special ? " special" : "") +
                     (reading.create_directories() ? " create" : ""));
   }
+  // Only what a map changed: records without a rule end without a line.
+  void record_ended(const trustee_record& r) override {
+    if (r.path_rule)
+      lines.push_back("mapped [" + r.saved_path + "] by line " + std::to_string(r.path_rule->line));
+    if (r.name_rule)
+      lines.push_back("mapped <" + r.saved_name + "> by line " + std::to_string(r.name_rule->line));
+  }
 };
 
 class TrusteeReading : public nwtest::client_fixture {
  protected:
-  std::vector<std::string> read(const std::string& text, bool bindery_mode = false) {
+  std::vector<std::string> read(const std::string& text, bool bindery_mode = false,
+                                migration_map* map = nullptr) {
     const std::string path = folder_ / "TRUSTEE.DAT";
     nwtest::write_bytes(path, text);
     data_file_reader reader;
     EXPECT_TRUE(reader.file.open(path));
     const name_lookup lookup{0, connection("FS1"), bindery_mode, false};
-    trustee_reading reading(reader, lookup, log);
+    trustee_reading reading(reader, lookup, log, map);
     EXPECT_TRUE(reading.run());
     return log.lines;
   }
@@ -176,6 +184,75 @@ TEST_F(TrusteeReading, InMigrationModeNdsNamesAreOfTheWrongFormAndTheKeywordIsEx
                  "***[Data]\n[D]SYS:PUBLIC\n[U]O=[Unknown]\n***[ R    F ]\n\n",
                  true),
             expected);
+}
+
+// A map changes a record's path and name once both are read: the target
+// is found by the new path, and a new name is resolved from the root with
+// no test of its form, here in migration mode where the workstation's
+// context would read a name relative to OU=IT.O=Acme and refuse an NDS
+// name. A special name is mapped only when a rule names it; a new path
+// longer than its field is refused, never cut.
+TEST_F(TrusteeReading, AMapChangesPathsAndNamesBeforeTheyAreUsed) {
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC", false, {}));
+  ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:APPS\\Long directory name", true, {}));
+  start_client();
+  ASSERT_EQ(NWDSSetContext(0, DCK_NAME_CONTEXT, "OU=IT.O=Acme"), 0);
+  migration_map map;
+  const std::string far = "SYS:" + std::string(250, 'X');
+  for (const std::string& line : {
+           std::string("name FRED = CN=Admin.OU=IT.O=Acme"),
+           std::string("name [Supervisor][BIN] = Staff.IT.Acme"),
+           std::string("name GONE = CN=Nobody.O=Acme"),
+           std::string("path SYS:OLD = SYS:PUBLIC"),
+           std::string("path SYS:\\LONGOLD = SYS:APPS"),
+           std::string("path SYS:DEEP = ") + far,
+           std::string("name STAFF = [Supervisor][BIN]"),
+       })
+    ASSERT_EQ(map.add_line(1 + static_cast<int>(map.size()), line), "") << line;
+  auto record = [](const std::string& path, const std::string& name) {
+    return "***[Data]\n[D]" + path + "\n[U]" + name + "\n***[ R    F ]\n\n";
+  };
+  const std::string text = "[S]Bindery_Mode\n" + record("SYS:OLD", "fred") +
+                           record("SYS:PUBLIC", "ADMIN") +
+                           record("SYS:PUBLIC", "[Supervisor][BIN]") +
+                           record("sys:old", "GONE") +
+                           record("SYS:PUBLIC", "CN=Admin.OU=IT.O=Acme") +
+                           record("SYS:DEEP\\ABCDE", "ADMIN") + record("SYS:PUBLIC", "STAFF") +
+                           "[L]EnableLongNameSupport\n" +
+                           record("SYS:\\longold\\long directory NAME", "ADMIN");
+  const std::vector<std::string> expected = {
+      "begun D",
+      "name <CN=Admin.OU=IT.O=Acme> found",
+      "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65",
+      "mapped [SYS:OLD] by line 4",
+      "mapped <fred> by line 1",
+      "begun D",
+      "name <ADMIN> found",
+      "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65",
+      "begun D",
+      "name <Staff.IT.Acme> found",
+      "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65",
+      "mapped <[Supervisor][BIN]> by line 2",
+      "begun D",
+      "name <CN=Nobody.O=Acme> lookup failed -601",
+      "mapped [sys:old] by line 4",
+      "mapped <GONE> by line 3",
+      "begun D",
+      "name <CN=Admin.OU=IT.O=Acme> wrong form",
+      "begun D",
+      "refused [" + far + "\\ABCDE] <ADMIN> mapped path longer than 255 characters",
+      "mapped [SYS:DEEP\\ABCDE] by line 6",
+      "begun D",
+      "name <[Supervisor][BIN]> supervisor",
+      "ready D [SYS:PUBLIC] -> [SYS:PUBLIC] [ R    F ] 65 special",
+      "mapped <STAFF> by line 7",
+      "long-names",
+      "begun D",
+      "name <ADMIN> found",
+      "ready D [SYS:\\APPS\\long directory NAME] -> [SYS:APPS\\LONGDIRE] [ R    F ] 65",
+      "mapped [SYS:\\longold\\long directory NAME] by line 5",
+  };
+  EXPECT_EQ(read(text, true, &map), expected);
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST_F(CheckerDemo, ABinderySaveWhoseNameTheTreeLacks) {
       visible(banner + "(Migration/Bindery mode - Workstation name context = <OU=IT.O=Acme>)\n" +
               trustee_title + "no-name D \"SYS:APPS\" \"BARNEY\" -601\n" +
               "no-name D \"SYS:APPS\\WP51\" \"BARNEY\" -601\n" +
-              summary({.no_name = 2, .same = 4}, would(0, 0, 0, 2), {{"BARNEY", 2}})));
+              summary({.no_name = 2, .same = 4}, would(0, 0, 0, 2), {{"BARNEY", 2, "-601"}})));
 }
 
 // Back onto a 3.1x server (-b -3): names are looked up in its bindery by
@@ -339,7 +339,7 @@ TEST_F(CheckerDemo, PublicOnA3xServerIsANameItLacks) {
       visible(preview.out),
       visible(banner + "(Migration/Bindery mode - Workstation name context = <OU=IT.O=Acme>)\n" +
               trustee_title + lacking +
-              summary({.no_name = 2, .same = 1}, would(0, 0, 1, 2), {{"[Public][NDS]", 2}})));
+              summary({.no_name = 2, .same = 1}, would(0, 0, 1, 2), {{"[Public][NDS]", 2, "0x89fc"}})));
 
   const run_result restore =
       restorer_e2e::run_in("QVLOAD", net, save, {"-b", "-3", "-s", "OLD311"});

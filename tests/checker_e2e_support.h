@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "restorer_e2e_support.h"
@@ -36,10 +35,32 @@ struct counts {
   long extra = -1;  // -1: not counted (no -x); shown after refused
 };
 
-// The summary: the count of each word in its order ("  %-8s %ld"), the
-// names the target lacks with their records, and the verdict last.
+// A name the target lacks: the records that need it and the code of its
+// lookup as the findings write it (-601, 0x89fc).
+struct lacking_name {
+  std::string name;
+  long records;
+  std::string code;
+};
+
+// The lines about a map's rules: "  line N: KIND OLD = NEW  (N records)" for
+// those that changed records, then the ones that changed none.
+inline std::string map_rules(const std::vector<std::string>& changed,
+                             const std::vector<std::string>& unused = {}) {
+  std::string text;
+  if (!changed.empty()) text += " Map rules, with the records each changed:\n";
+  for (const std::string& line : changed) text += "  " + line + "\n";
+  if (!unused.empty()) text += " Map rules that changed no record (a typo?):\n";
+  for (const std::string& line : unused) text += "  " + line + "\n";
+  return text;
+}
+
+// The summary: the count of each word in its order ("  %-8s %ld"), with a
+// map the lines about its rules, the names the target lacks with their
+// records ("  NAME: N records, CODE"), and the verdict last.
 inline std::string summary(const counts& c, const std::string& verdict,
-                           const std::vector<std::pair<std::string, long>>& lacking = {}) {
+                           const std::vector<lacking_name>& lacking = {},
+                           const std::string& rules = "") {
   const std::pair<const char*, long> rows[] = {
       {"missing", c.missing}, {"differs", c.differs}, {"owner", c.owner},
       {"irm", c.irm},         {"no-path", c.no_path}, {"create", c.create},
@@ -53,11 +74,12 @@ inline std::string summary(const counts& c, const std::string& verdict,
     padded.resize(8, ' ');
     text += "  " + padded + " " + std::to_string(count) + "\n";
   }
+  text += rules;
   if (!lacking.empty()) {
     text += " Names the target lacks:\n";
-    for (const auto& [name, records] : lacking)
-      text += "  \"" + name + "\" " + std::to_string(records) +
-              (records == 1 ? " record\n" : " records\n");
+    for (const auto& [name, records, code] : lacking)
+      text += "  " + name + ": " + std::to_string(records) +
+              (records == 1 ? " record, " : " records, ") + code + "\n";
   }
   return text + verdict + "\n";
 }

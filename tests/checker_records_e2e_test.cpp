@@ -120,7 +120,7 @@ std::vector<record_case> cases() {
            "no-name D \"SYS:APPS\" \"CN=Nobody.OU=IT.O=Acme\" -601\n",
        "",
        summary({.no_name = 1, .same = 2, .skipped = 1}, would(0, 0, 0, 1),
-               {{"CN=Nobody.OU=IT.O=Acme", 1}}),
+               {{"CN=Nobody.OU=IT.O=Acme", 1, "-601"}}),
        1},
       {"names_the_target_lacks_are_listed_once_with_their_records",
        trustee("[D]SYS:PUBLIC", "CN=Nobody.OU=IT.O=Acme", "[ R      ]") +
@@ -134,7 +134,7 @@ std::vector<record_case> cases() {
        "no-name D \"SYS:APPS\" \"cn=nobody.ou=it.o=acme\" -601\n",
        "",
        summary({.no_name = 3}, would(0, 0, 0, 3),
-               {{"CN=Nobody.OU=IT.O=Acme", 2}, {"CN=Gone.O=Acme", 1}}),
+               {{"CN=Nobody.OU=IT.O=Acme", 2, "-601"}, {"CN=Gone.O=Acme", 1, "-601"}}),
        1},
       {"records_a_restore_refuses_before_it_asks_the_server",
        "***[Data]\n[D]SYS:APPS\n[?]" + jane + "\n***[ R    F\n\n" +
@@ -259,7 +259,7 @@ std::vector<record_case> cases() {
        {},
        "no-name D \"SYS:APPS\" \"" + jane + "\" 0x8801\n",
        "",
-       summary({.no_name = 1}, would(0, 0, 0, 1), {{jane, 1}}),
+       summary({.no_name = 1}, would(0, 0, 0, 1), {{jane, 1, "0x8801"}}),
        1},
       {"the_network_itself_failing_ends_the_check",
        trustee("[D]SYS:APPS", jane, "[ R      ]") + trustee("[D]SYS:PUBLIC", admin, "[ R    F ]"),
@@ -350,7 +350,7 @@ std::vector<record_case> cases() {
                 .refused = 1,
                 .same = 5,
                 .skipped = 2},
-               would(0, 3, 0, 3), {{"CN=Nobody.OU=IT.O=Acme", 1}}),
+               would(0, 3, 0, 3), {{"CN=Nobody.OU=IT.O=Acme", 1, "-601"}}),
        1},
   };
 }

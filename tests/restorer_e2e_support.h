@@ -156,6 +156,7 @@ inline const std::string usage =
     "      -t = do NOT process trustee data\n"
     "      -i = Process IRM info\n"
     "      -o = Process file onwership info\n"
+    "      -m = map file: old names and paths to new ones\n"
     " -h or -? = this message (please see doc for more details)\n"
     " Data file used is: TRUSTEE.DAT\n\n"
     "Example:\n"
@@ -245,6 +246,25 @@ inline std::string owner_irm_summary(entry_counts dirs, entry_counts files, bool
 inline const std::string no_owner_irm_summary =
     "\n *** The SetOwner or SetIRM option was not specified.\n"
     " (or no OwnerIRMFile filename was found for this set.)\n";
+
+// A name the target lacks: the records that need it and the code of its
+// lookup (-601, 0x89fc).
+struct lacking_name {
+  std::string name;
+  long records;
+  std::string code;
+};
+
+// The summary's list of the names the target lacks, after an empty line:
+// "      NAME: N records, CODE"; nothing when there are none.
+inline std::string names_lacking(const std::vector<lacking_name>& names) {
+  if (names.empty()) return "";
+  std::string text = "\n Names the target lacks:\n";
+  for (const auto& [name, records, code] : names)
+    text += "      " + name + ": " + std::to_string(records) +
+            (records == 1 ? " record, " : " records, ") + code + "\n";
+  return text;
+}
 
 inline const std::string summary_title =
     "\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data Set #1)\n\n";

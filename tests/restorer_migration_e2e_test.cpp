@@ -124,7 +124,8 @@ TEST(RestorerMigration, BackOntoA3xServerNamesAreLookedUpByNameAndType) {
       "  *** Ownership of [CN=JSMITH.OU=IT.O=Acme] not assigned to:\n"
       "     --> [F][SYS:HOME\\JSMITH\\LETTER.TXT]\n IRM of [SRWCEMFA] assigned.\n\n";
   const std::string summary = summary_title + trustee_summary(3, 2, 1, 0) +
-                              owner_irm_summary({1, 1, 1}, {1, 1, 0}, true, true);
+                              owner_irm_summary({1, 1, 1}, {1, 1, 0}, true, true) +
+                              names_lacking({{"STAFF", 1, "0x89fc"}, {"[Public][NDS]", 1, "0x89fc"}});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.out.find("NWDSMapNameToID returned 0x89fc (35324)\n"
                             "when tring to map <STAFF>\n"),

@@ -97,6 +97,7 @@ struct owner_irm_case {
   entry_counts dirs, files;
   bool owner = true, irm = true;  // -o, -i
   long no_kind = 0;               // damaged records refused before their kind was read
+  std::string lacking = "";       // the summary's names the target lacks
 };
 
 // Failing cases name themselves, not their bytes.
@@ -245,7 +246,11 @@ std::vector<owner_irm_case> cases() {
        "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map <CN=Nobody.O=Acme>\n" +
            updated("", "D", "SYS:PUBLIC", "[ R    F ]"),
        {1, 1, 0},
-       {}},
+       {},
+       true,
+       true,
+       0,
+       names_lacking({{"CN=Nobody.O=Acme", 1, "-601"}})},
       {"a_missing_file",
        both + data_record("[F]SYS:PUBLIC\\GONE.TXT", "[?]" + admin, "[ R ]"),
        "",
@@ -512,7 +517,7 @@ TEST_P(OwnerIrmPass, ShowsRecordsAndCountsAndLeavesTheServerAsExpected) {
   const std::string title = owner_irm_pass_title(c.owner, c.irm);
   const std::string summary =
       summary_title + no_trustee_summary +
-      owner_irm_summary(c.dirs, c.files, c.owner, c.irm, c.no_kind);
+      owner_irm_summary(c.dirs, c.files, c.owner, c.irm, c.no_kind) + c.lacking;
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(visible(result.out),
             visible(banner + data_set_line + title + c.console + processing_complete + summary +

@@ -79,6 +79,7 @@ struct trustee_case {
   std::optional<std::string> report;  // what it writes to the report; none: the same
   counts totals;
   std::vector<std::string> options = {};  // beyond -s FS2 -r
+  std::string lacking = "";               // the summary's names the target lacks
 };
 
 // Failing cases name themselves, not their bytes.
@@ -163,7 +164,9 @@ std::vector<trustee_case> cases() {
        "<CN=Nobody.OU=IT.O=Acme>\n",
        "NWDSMapNameToID returned 0xfffffda7 (-601)\nwhen tring to map "
        "<CN=Nobody.OU=IT.O=Acme>\n",
-       {0, 0, 1, 0}},
+       {0, 0, 1, 0},
+       {},
+       names_lacking({{"CN=Nobody.OU=IT.O=Acme", 1, "-601"}})},
       {"a_missing_file",
        data_record("[F]SYS:PUBLIC\\GONE.TXT", "[?]" + admin, "[ R    F ]"),
        "",
@@ -458,7 +461,7 @@ TEST_P(TrusteePass, ShowsRecordsAndCountsAndLeavesTheServerAsExpected) {
                               trustee_summary(c.totals.dirs_found, c.totals.dirs_made,
                                               c.totals.files_found, c.totals.files_made,
                                               c.totals.no_kind) +
-                              no_owner_irm_summary;
+                              no_owner_irm_summary + c.lacking;
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(visible(result.out),
             visible(banner + data_set_line + trustee_pass_title + c.console + processing_complete +

@@ -1,0 +1,24 @@
+#include "missing_names.h"
+
+#include "dos_file.h"
+#include "text.h"
+
+std::string code_text(nw_code code) {
+  if (code < 0) return format_text("%d", code);
+  return format_text("0x%x", static_cast<unsigned>(code));
+}
+
+void missing_names::count(std::string_view name, nw_code code) {
+  const auto [at, added] = index_.try_emplace(to_upper_ascii(name), entries_.size());
+  if (added) entries_.push_back({std::string(name), 0, code});
+  ++entries_[at->second].records;
+}
+
+std::string missing_names::lines(int indent) const {
+  if (entries_.empty()) return {};
+  std::string text = " Names the target lacks:\n";
+  for (const entry& name : entries_)
+    text += format_text("%*s%s: %ld record%s, %s\n", indent, "", name.name.c_str(), name.records,
+                        name.records == 1 ? "" : "s", code_text(name.code).c_str());
+  return text;
+}
