@@ -70,7 +70,7 @@ story() {
     "$scratch"/quorvel-demo-*) ;;
     *) fail "the demo's folder is not named, or not in TMPDIR: '$folder'"; return ;;
   esac
-  grep -q "^The files are in $folder " "$scratch/out" || fail "the last lines do not name $folder"
+  grep -qx "The files are in $folder" "$scratch/out" || fail "the last lines do not name $folder"
   local file
   for file in network.db fs1-sys/TRUSTEE.DAT fs1-sys/OWNER.IRM fs1-sys/QVSAVE.RPT \
     fs1-sys/batchjob.bat fs1-sys/QVLOAD.RPT fs1-sys/TRUSTEE.CSV fs1-data/TRUSTEE.DAT \
