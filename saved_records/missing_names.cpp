@@ -1,6 +1,8 @@
 #include "missing_names.h"
 
 #include "dos_file.h"
+#include "names.h"
+#include "rights.h"
 #include "text.h"
 
 std::string code_text(nw_code code) {
@@ -9,6 +11,9 @@ std::string code_text(nw_code code) {
 }
 
 void missing_names::count(std::string_view name, nw_code code) {
+  // "[Unknown]" (and "O=[Unknown]") stand for an object the collector could
+  // not name: there is no such name to create or map on the target.
+  if (equals_ignore_case(name, unknown_name) || is_unknown_nds_name(name)) return;
   const auto [at, added] = index_.try_emplace(to_upper_ascii(name), entries_.size());
   if (added) entries_.push_back({std::string(name), 0, code});
   ++entries_[at->second].records;

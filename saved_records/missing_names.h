@@ -26,7 +26,9 @@ class missing_names {
   };
 
   // One more record needs name (compared without regard to case), whose
-  // lookup returned code.
+  // lookup returned code. The collector's stand-ins for an object it could
+  // not name ("[Unknown]", "O=[Unknown]") are not counted: they name
+  // nothing to create or map.
   void count(std::string_view name, nw_code code);
 
   bool empty() const { return entries_.empty(); }

@@ -312,6 +312,44 @@ TEST(MigrationMap, TheNamesTheTargetLacksWithTheirRecords) {
             std::string::npos);
 }
 
+// An object the collector could not name is saved as "[Unknown]" (in
+// either mode's form): its lookup fails like any other, but it is no name
+// to create or map, so neither program lists it among the names the target
+// lacks, in either pass.
+TEST(MigrationMap, AnObjectTheCollectorCouldNotNameIsNotAmongTheNamesTheTargetLacks) {
+  const struct {
+    const char* mode;
+    std::vector<std::string> options;
+    std::string keyword, unknown, other;
+  } cases[] = {
+      {"migration", {"-b"}, "[S]Bindery_Mode", "[Unknown]", "WILMA"},
+      {"NDS", {}, "[S]NDS_Mode", "O=[Unknown]", "CN=Wilma.O=Acme"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    network net(expect_tree + "volume add FS2 SYS\nmkdir FS2 SYS:APPS\n");
+    workspace work;
+    auto record = [](const std::string& name) {
+      return "***[Data]\n[D]SYS:APPS\n[?]" + name + "\n***[ R    F ]\n\n";
+    };
+    work.write("TRUSTEE.DAT", c.keyword + "\n" + record(c.unknown) + record(c.unknown) +
+                                  record(c.other));
+    work.write("OWNER.IRM", "[O]Ownership\n***[Data]\n[D]SYS:APPS\n[?]" + c.unknown + "\n\n");
+    std::vector<std::string> options = c.options;
+    for (const char* option : {"-s", "FS2", "-o"}) options.push_back(option);
+
+    const run_result restore = qvload(net, work, options);
+    EXPECT_EQ(restore.exit_code, 0);
+    EXPECT_TRUE(restore.out.ends_with(names_lacking({{c.other, 1, "-601"}})))
+        << visible(restore.out);
+    const run_result check = qvcheck(net, work, options);
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find(" Names the target lacks:\n  " + c.other + ": 1 record, -601\nA "),
+              std::string::npos)
+        << visible(check.out);
+  }
+}
+
 // Without -r a restore shows no line for an assignment it made, so a mapped
 // record that succeeded says nothing of its map either (its progress mark
 // stands alone); one that failed says it after the line that names its
