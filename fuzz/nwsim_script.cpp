@@ -89,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_require(read_file(network_path) == demo_network,
                  "a script that fails leaves the network as it was");
   } else {
+    // What a script applied is a network nwsim opens again.
+    fuzz_require(run_command_line({"--network", network_path, "servers"}, sink, sink) == 0,
+                 "the network a script leaves opens");
     write_file(network_path, demo_network);
   }
   fuzz_require(folder_names() == names_after_demo, "a script leaves no file behind");
