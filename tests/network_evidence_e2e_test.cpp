@@ -203,8 +203,10 @@ void expect_facts(const fact_map& shown, const expected_facts& expected) {
     if (found != remaining.end()) remaining.erase(found);
   }
   for (const auto& [key, value] : expected.facts) {
-    const bool in_flight = std::any_of(expected.in_flight.begin(), expected.in_flight.end(),
-                                       [&](const auto& pending) { return pending.key == key; });
+    // Named again for the lambda: clang 14 cannot capture a structured binding.
+    const bool in_flight =
+        std::any_of(expected.in_flight.begin(), expected.in_flight.end(),
+                    [&key = key](const auto& pending) { return pending.key == key; });
     if (in_flight) continue;
     const auto found = remaining.find(key);
     if (found == remaining.end()) {
