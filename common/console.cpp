@@ -16,6 +16,7 @@
 #include "keyboard.h"
 #include "renderer.h"
 #include "terminal.h"
+#include "text.h"
 
 uint8_t text_attribute = 0x07;
 
@@ -570,25 +571,12 @@ void plain_write(std::string_view text) {
 int plain_printf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char small[256];
-  va_list copy;
-  va_copy(copy, arguments);
-  int length = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (length < 0) {
-    va_end(arguments);
-    return length;
-  }
-  if (static_cast<size_t>(length) < sizeof small) {
-    plain_write(std::string_view(small, static_cast<size_t>(length)));
-  } else {
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<size_t>(length));
-    plain_write(text);
-  }
+  format_buffer text;
+  const bool formatted = text.vformat(format, arguments);
   va_end(arguments);
-  return length;
+  if (!formatted) return -1;
+  plain_write(text.view());
+  return static_cast<int>(text.view().size());
 }
 
 void plain_error_write(std::string_view text) {

@@ -1,6 +1,5 @@
 #include "missing_names.h"
 
-#include "dos_file.h"
 #include "text.h"
 
 std::string code_text(nw_code code) {

@@ -1,5 +1,7 @@
 #include "trustee_file.h"
 
+#include "text.h"
+
 const std::array<std::string_view, 6> no_scan_box_lines = {
     "\n #############################################\n",
     " ### No trustee assignments were collected ###\n",
