@@ -210,11 +210,11 @@ bool show_banner(collector_run& run, int errors) {
   title += ' ';
   title += collector_version_text;
   title += '\n';
-  show(run, title, 12);
-  show(run, "(Get Filesystem Trustee Information in NDS mode)\n", 12);
-  show(run, "\n", 12);
+  show(run, title, colour::banner);
+  show(run, "(Get Filesystem Trustee Information in NDS mode)\n", colour::banner);
+  show(run, "\n", colour::banner);
   if (run.options.server_name == no_server_marker) {
-    show(run, "Must specify a server name [-s].\n", 12);
+    show(run, "Must specify a server name [-s].\n", colour::error);
     ++errors;
   }
   if (errors == 0) return false;
@@ -239,7 +239,7 @@ bool show_banner(collector_run& run, int errors) {
       "on Server2 \n",
       "and save TO file <TRUSTEE>",
   };
-  for (const char* line : usage) show(run, line, 10);
+  for (const char* line : usage) show(run, line, colour::usage);
   screen_control(2);
   return true;
 }

@@ -192,11 +192,11 @@ void end_of_list(item_context& item, nw_code code, uint16_t previous_count) {
   if (code != nw_no_more_entries) {
     const std::string first =
         format_text(" *** Error code from NWScanForTrustees 0x%x (%d)\n", code_hex(code), code);
-    show(run, first, 12);
+    show(run, first, colour::error);
     report(run, first);
     const std::string where = format_text("     [%c]%s\n        (%s)\n\n", item.kind,
                                           run.item.item_path.c_str(), item.pathname.c_str());
-    show(run, where, 12);
+    show(run, where, colour::error);
     report(run, where);
     ++item.scan_errors;
   }

@@ -17,5 +17,7 @@ inline constexpr int file_mark = 13;  // a file record's "F" on the progress lin
 inline constexpr int path = 15;       // the path a failure line is about
 inline constexpr int alarm = 4;       // a piece of the run that cannot be had at all
 inline constexpr int unknown_kind = 28;  // a record of unknown kind ("E")
+inline constexpr int banner = 12;     // a program's name, version and what it does, at its start
+inline constexpr int usage = 10;      // the usage text and its examples
 
 }  // namespace colour
