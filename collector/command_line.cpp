@@ -126,8 +126,7 @@ bool take_option(collector_run& run, int16_t letter, const std::string& text, in
       break;
     case 's':
     case 'S':
-      if (!take_name_argument(text.c_str(), 's', server_name_limit, o.server_name))
-        ++errors;
+      if (!take_name_argument(text.c_str(), 's', server_name_limit, o.server_name)) ++errors;
       break;
     case 'v':
     case 'V':

@@ -80,8 +80,7 @@ void open_output_files(collector_run& run) {
   const run_header_fields described = describe_run(run, date, time);
 
   note_unfinished_files(run);
-  if (!o.search_mode &&
-      !open_output_file(run, output_kind::trustee, dos_text_file::mode::create)) {
+  if (!o.search_mode && !open_output_file(run, output_kind::trustee, dos_text_file::mode::create)) {
     open_failed(trustee_file_name);
     std::exit(1);
   }
@@ -168,8 +167,8 @@ void process_data_set(collector_run& run) {
   std::string start_directory = run.start_path;
   if (set.path != "\\") start_directory += '\\';
   run.item.item_is_directory = true;
-  run.counters.files_scanned =
-      walk_tree(run, start_directory, "*.*", search_hidden_system, per_directory_step, per_file_step);
+  run.counters.files_scanned = walk_tree(run, start_directory, "*.*", search_hidden_system,
+                                         per_directory_step, per_file_step);
   if (!o.debug_flag) finish_progress(run);
 
   run.item.scan_in_progress = false;

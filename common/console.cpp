@@ -2,10 +2,11 @@
 // of console_printf and plain standard output, the deferred progress text,
 // the cursor and clearing. Where the output goes from there is
 // console_output.cpp (plain mode) and console_screen.cpp (screen mode).
+#include "console.h"
+
 #include <cstdarg>
 #include <cstring>
 
-#include "console.h"
 #include "console_internal.h"
 
 uint8_t text_attribute = 0x07;

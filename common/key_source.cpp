@@ -339,4 +339,3 @@ void keyboard_use_stdin() {
   state.source = source_kind::unknown;
   state.bytes.clear();
 }
-

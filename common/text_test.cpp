@@ -145,7 +145,6 @@ TEST(text_case, ascii_letters_only) {
   for (const auto& [a, b, equal] : cases) EXPECT_EQ(equals_ignore_case(a, b), equal) << a;
 }
 
-
 // The formatter keeps a short text in its own storage and a long one in a
 // string: the texts on both sides of that border come out whole.
 TEST(text_format, texts_of_every_length_come_out_whole) {

@@ -77,13 +77,13 @@ long_path_resolver::listing::index_range long_path_resolver::listing::matching(
     std::string_view (listing::*key)(uint32_t) const) const {
   auto low = std::partition_point(order.begin(), order.end(),
                                   [&](uint32_t i) { return (this->*key)(i) < wanted; });
-  auto high = std::partition_point(low, order.end(),
-                                   [&](uint32_t i) { return (this->*key)(i) == wanted; });
+  auto high =
+      std::partition_point(low, order.end(), [&](uint32_t i) { return (this->*key)(i) == wanted; });
   return {low, high};
 }
 
 long_path_resolver::step long_path_resolver::listing::find(std::string_view component, bool last,
-                                                        bool short_names) const {
+                                                           bool short_names) const {
   const std::string wanted = to_upper_ascii(component);
   step found;
   std::size_t long_count = 0;

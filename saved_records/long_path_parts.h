@@ -121,9 +121,9 @@ struct long_path_resolver::search {
 
   // What a pass over the long names came to.
   struct long_name_match {
-    std::size_t count = 0;          // entries matched: 0, 1 or, trimmed, more
-    std::string short_name;         // the 8.3 name of the first one matched
-    nw_code failure = nw_success;   // not 0: the search or a long-name lookup failed
+    std::size_t count = 0;         // entries matched: 0, 1 or, trimmed, more
+    std::string short_name;        // the 8.3 name of the first one matched
+    nw_code failure = nw_success;  // not 0: the search or a long-name lookup failed
   };
   // Looks for wanted (upper case) among the long names of directory, every
   // entry once at most, from the one after where the search stands, to the
@@ -137,4 +137,3 @@ struct long_path_resolver::search {
                                    const std::string& wanted, bool last,
                                    std::size_t& entries_searched);
 };
-

@@ -81,8 +81,8 @@ long_path_resolver::search::long_name_match long_path_resolver::search::match_lo
 long_path_resolver::step long_path_resolver::search_in_place(nw_connection connection,
                                                              const std::string& directory,
                                                              search& place,
-                                                             std::string_view component,
-                                                             bool last, bool short_names) {
+                                                             std::string_view component, bool last,
+                                                             bool short_names) {
   place.last_use = ++clock_;
   const std::string wanted = to_upper_ascii(component);
   step found;

@@ -51,8 +51,7 @@ bool long_path_resolver::make_room(const std::string& directory, std::size_t inc
 
 const long_path_resolver::listing* long_path_resolver::listing_of(nw_connection connection,
                                                                   const std::string& directory,
-                                                                  nw_code& code,
-                                                                  bool& too_large) {
+                                                                  nw_code& code, bool& too_large) {
   too_large = false;
   const auto known = listings_.find(directory);
   if (known != listings_.end()) {

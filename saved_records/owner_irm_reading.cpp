@@ -138,8 +138,7 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
   return next;
 }
 
-owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& entry,
-                                                             bool& begun) {
+owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& entry, bool& begun) {
   std::string line;
   std::string refusal;
   turn end = turn::next;
@@ -154,8 +153,7 @@ owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& e
   entry.is_directory = entry.kind == directory_kind;
   begun = true;
   events_.record_begun(entry);
-  if (entry.kind != directory_kind && entry.kind != file_kind)
-    return refuse(kind_refusal(reader_));
+  if (entry.kind != directory_kind && entry.kind != file_kind) return refuse(kind_refusal(reader_));
   if (refusal = line_refusal(reader_, line, "path"); !refusal.empty()) return refuse(refusal);
   entry.path = record_field(line);
   entry.path_trailing = reader_.line_trailing;

@@ -22,7 +22,6 @@ constexpr std::size_t password_buffer_size = 256;
 constexpr uint16_t input_clear = 1;
 constexpr uint16_t input_echo_mask = 4;
 
-
 // The state of one run.
 struct zovivez_run {
   bool debug_flag = false;
