@@ -25,7 +25,7 @@ void open_failed(std::string_view name) {
                name.data());
 }
 
-// Step 4 of the set: the server must know the start path.
+// The server must know the start path, or the run ends here.
 void validate_start_path(collector_run& run) {
   nw_directory_handle handle = 0;
   const nw_code code =
@@ -39,7 +39,8 @@ void validate_start_path(collector_run& run) {
   NWDeallocateDirectoryHandle(run.session.connection, handle);
 }
 
-// Step 5: in NDS mode the search name is compared in its canonical form.
+// In NDS mode the search name (-n) is compared in its canonical form; one
+// the tree does not know ends the run.
 void canonicalise_search_name(collector_run& run) {
   run_options& o = run.options;
   if (o.search_mode && !o.bindery_mode && !equals_ignore_case(o.SearchName, "[Supervisor]")) {

@@ -276,6 +276,11 @@ void scan_trustees(collector_run& run) {
       text += '\n';
       report(run, text);
     }
+    // Counted once per request that delivered entries, not once per item:
+    // an item with more than 20 assignments counts once per batch, as the
+    // report's "[D]"/"[F]" line above appears once per batch. This is the
+    // counting the summary's "with trustees" figures have always shown,
+    // kept so that they stay comparable with earlier runs.
     ++(directory ? c.dirs_with_trustees : c.files_with_trustees);
     for (int i = 0; i < numberOfEntries; ++i) handle_entry(item, i + 1, batch[i]);
     debug_line(run, "\n");
