@@ -35,10 +35,6 @@ std::string& trim(std::string& text) {
   return trim_left(trim_right(text));
 }
 
-int count_char(std::string_view text, char c) {
-  return static_cast<int>(std::count(text.begin(), text.end(), c));
-}
-
 std::string& shift_left(std::string& text, int n) {
   if (n <= 0 || text.empty()) return text;
   // n single shifts leave the length alone: the first n characters go and as

@@ -51,9 +51,6 @@ std::string& trim_right(std::string& text);
 // Both sides.
 std::string& trim(std::string& text);
 
-// Number of occurrences of c.
-int count_char(std::string_view text, char c);
-
 // n times: drop the first character and append a blank, keeping the length
 // (an empty string stays empty).
 std::string& shift_left(std::string& text, int n);

@@ -75,12 +75,6 @@ TEST(text_trim, returns_the_same_string) {
   EXPECT_EQ(&trim(text), &text);
 }
 
-TEST(text_count_char, counts_every_occurrence) {
-  EXPECT_EQ(count_char("", '\\'), 0);
-  EXPECT_EQ(count_char("SYS:PUBLIC\\NLS\\X", '\\'), 2);
-  EXPECT_EQ(count_char("aAa", 'a'), 2);
-}
-
 TEST(text_shift_left, drops_leading_characters_and_keeps_the_length) {
   const std::vector<std::tuple<std::string, int, std::string>> cases = {
       {"***[Data]", 3, "[Data]   "},

@@ -96,10 +96,6 @@ void write_trustee_record(dos_text_file& file, char item_kind, std::string_view 
   file.write(text);
 }
 
-void write_no_scan_box(dos_text_file& file) {
-  for (std::string_view line : no_scan_box_lines) file.write(line);
-}
-
 void write_trustee_trailer(dos_text_file& file, const run_totals& t, bool zap_mode) {
   file.printf("\n\n# %s\n", directories_scanned_text(t.dirs_scanned).c_str());
   file.printf("#     %s\n", directories_with_trustees_text(t.dirs_with_trustees).c_str());

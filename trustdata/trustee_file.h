@@ -70,7 +70,6 @@ void write_trustee_record(dos_text_file& file, char item_kind, std::string_view 
 // (the first with an empty line) so readers see comments. The collector's run
 // summary shows the same lines on the console and in the report.
 extern const std::array<std::string_view, 6> no_scan_box_lines;
-void write_no_scan_box(dos_text_file& file);
 
 // The counters of a finished walk that the trailers print (signed 32-bit).
 struct run_totals {
