@@ -273,6 +273,7 @@ int16_t console_printf(const char* format, ...) {
 }
 
 void console_write(std::string_view text, int colour) {
+  text = text.substr(0, text.find('\0'));
   settle_deferred();
   text_attribute = colour_attribute(colour);
   printf_run(text.data(), text.size());
