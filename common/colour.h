@@ -9,15 +9,17 @@
 
 namespace colour {
 
-inline constexpr int normal = 7;         // ordinary lines: headings, names, counts
-inline constexpr int success = 10;       // something done, a file generated, a result
-inline constexpr int error = 12;         // a failure, a refusal and its code
-inline constexpr int warning = 14;       // a warning, a mode, an abort; a directory record's "D"
-inline constexpr int file_mark = 13;     // a file record's "F" on the progress line
-inline constexpr int path = 15;          // the path a failure line is about
-inline constexpr int alarm = 4;          // a piece of the run that cannot be had at all
+inline constexpr int normal = 7;      // ordinary lines: headings, names, counts
+inline constexpr int success = 10;    // something done, a file generated, a result
+inline constexpr int error = 12;      // a failure, a refusal and its code
+inline constexpr int warning = 14;    // a warning, a mode, an abort; a directory record's "D"
+inline constexpr int file_mark = 13;  // a file record's "F" on the progress line
+inline constexpr int path = 15;       // the path a failure line is about
+inline constexpr int alarm = 4;       // a piece of the run that cannot be had at all
 inline constexpr int unknown_kind = 28;  // a record of unknown kind ("E")
-inline constexpr int banner = 12;        // a program's name, version and what it does, at its start
-inline constexpr int usage = 10;         // the usage text and its examples
+
+// A program's name, version and what it does, at its start; its usage text.
+inline constexpr int banner = 12;
+inline constexpr int usage = 10;
 
 }  // namespace colour
