@@ -4,7 +4,8 @@
 //
 // The writers take what they print as arguments (names, flags, counts); they
 // know nothing of the collector's run state. Every "\n" they write reaches
-// the disk as CR LF through dos_text_file, and none of them flushes.
+// the disk as CR LF through dos_text_file, and none of them flushes; a
+// failed write is remembered there (failed()), for the caller to check.
 #pragma once
 
 #include <array>
