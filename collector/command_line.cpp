@@ -85,12 +85,113 @@ bool activate_zap(collector_run& run) {
   return true;
 }
 
+// One option letter of the command line, its argument (in the code page)
+// in text. Counts a refused option in errors; false when the run ends now
+// (-Z with a refused code).
+bool take_option(collector_run& run, int16_t letter, const std::string& text, int& errors) {
+  run_options& o = run.options;
+  data_set_entry& set = run.data_sets[0];
+  switch (letter) {
+    case 'a':
+    case 'A':
+      o.append_report = true;
+      break;
+    case 'b':
+    case 'B':
+      o.bindery_mode = true;
+      break;
+    case 'd':
+    case 'D':
+      o.debug_flag = true;
+      break;
+    case 'f':
+    case 'F':
+      o.batch_on = true;
+      break;
+    case 'i':
+    case 'I':
+      o.save_irm = true;
+      break;
+    case 'l':
+    case 'L':
+      o.long_names = true;
+      break;
+    case 'o':
+    case 'O':
+      o.save_ownership = true;
+      break;
+    case 'r':
+    case 'R':
+      o.report_on = true;
+      break;
+    case 's':
+    case 'S':
+      if (!take_name_argument(text.c_str(), 's', server_name_limit, o.server_name)) ++errors;
+      break;
+    case 'v':
+    case 'V':
+      if (!take_name_argument(text.c_str(), 'v', volume_limit, set.volume)) ++errors;
+      break;
+    case 'p':
+      if (!take_name_argument(text.c_str(), 'p', set_path_limit, set.path)) ++errors;
+      break;
+    case 'n': {
+      std::string_view name(text);
+      if (is_blank(name) || name.size() > search_name_limit) {
+        plain_write("Missing name for -n parameter.\n");
+        ++errors;
+      } else {
+        o.SearchName.assign(name);
+        o.search_mode = true;
+      }
+      break;
+    }
+    case 't':
+      o.no_trustee_scan = true;
+      break;
+    case 'x':
+    case 'X':
+      if (equals_ignore_case(option_argument, "F")) {
+        o.scan_files = false;
+      } else if (equals_ignore_case(option_argument, "D")) {
+        o.scan_dirs = false;
+      } else {
+        plain_write("Unknown option [F/D] for -X parameter.\n");
+        ++errors;
+      }
+      break;
+    case 'Z':
+      if (!activate_zap(run)) return false;
+      break;
+    default:
+      // -h, -H, -?, the argument-taking -N, -P, -T, -U, and every unknown
+      // letter: the usage text follows.
+      ++errors;
+      break;
+  }
+  return true;
+}
+
+// The start path is the volume (with the colon the run appends when it is
+// missing) followed by the path; it has a field of its own, and the walk
+// must be able to enter it: its search path (the start directory and
+// "*.*") has to fit the client's path limit. False (the message printed)
+// when it does not.
+bool start_path_fits(const data_set_entry& set) {
+  const std::size_t colon = set.volume.find(':') == std::string::npos ? 1 : 0;
+  const std::size_t start_path = set.volume.size() + colon + set.path.size();
+  const std::size_t search_path = start_path + (set.path == "\\" ? 0 : 1) + 3;
+  if (start_path > start_path_limit || search_path > nw_path_limit) {
+    plain_write("Missing name for -p parameter.\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 command_line_result scan_command_line(collector_run& run, int argc, char* argv[]) {
   command_line_result result;
-  run_options& o = run.options;
-  data_set_entry& set = run.data_sets[0];
   option_errors = 0;
   option_index = 0;
   int16_t letter;
@@ -98,107 +199,15 @@ command_line_result scan_command_line(collector_run& run, int argc, char* argv[]
     // Server, volume, path and object names arrive as UTF-8 and are held in
     // the workstation's code page; one that has no such form ends the run.
     std::string text;
-    if (std::strchr("sSvVpn", letter) != nullptr &&
-        !option_text_to_cp437(option_argument, static_cast<char>(letter | 0x20), text)) {
+    if ((std::strchr("sSvVpn", letter) != nullptr &&
+         !option_text_to_cp437(option_argument, static_cast<char>(letter | 0x20), text)) ||
+        !take_option(run, letter, text, result.errors)) {
       result.exit_now = true;
       result.exit_code = 1;
       return result;
     }
-    switch (letter) {
-      case 'a':
-      case 'A':
-        o.append_report = true;
-        break;
-      case 'b':
-      case 'B':
-        o.bindery_mode = true;
-        break;
-      case 'd':
-      case 'D':
-        o.debug_flag = true;
-        break;
-      case 'f':
-      case 'F':
-        o.batch_on = true;
-        break;
-      case 'i':
-      case 'I':
-        o.save_irm = true;
-        break;
-      case 'l':
-      case 'L':
-        o.long_names = true;
-        break;
-      case 'o':
-      case 'O':
-        o.save_ownership = true;
-        break;
-      case 'r':
-      case 'R':
-        o.report_on = true;
-        break;
-      case 's':
-      case 'S':
-        if (!take_name_argument(text.c_str(), 's', server_name_limit, o.server_name))
-          ++result.errors;
-        break;
-      case 'v':
-      case 'V':
-        if (!take_name_argument(text.c_str(), 'v', volume_limit, set.volume)) ++result.errors;
-        break;
-      case 'p':
-        if (!take_name_argument(text.c_str(), 'p', set_path_limit, set.path)) ++result.errors;
-        break;
-      case 'n': {
-        std::string_view name(text);
-        if (is_blank(name) || name.size() > search_name_limit) {
-          plain_write("Missing name for -n parameter.\n");
-          ++result.errors;
-        } else {
-          o.SearchName.assign(name);
-          o.search_mode = true;
-        }
-        break;
-      }
-      case 't':
-        o.no_trustee_scan = true;
-        break;
-      case 'x':
-      case 'X':
-        if (equals_ignore_case(option_argument, "F")) {
-          o.scan_files = false;
-        } else if (equals_ignore_case(option_argument, "D")) {
-          o.scan_dirs = false;
-        } else {
-          plain_write("Unknown option [F/D] for -X parameter.\n");
-          ++result.errors;
-        }
-        break;
-      case 'Z':
-        if (!activate_zap(run)) {
-          result.exit_now = true;
-          result.exit_code = 1;
-          return result;
-        }
-        break;
-      default:
-        // -h, -H, -?, the argument-taking -N, -P, -T, -U, and every unknown
-        // letter: the usage text follows.
-        ++result.errors;
-        break;
-    }
   }
-  // The start path is the volume (with the colon the run appends when it is
-  // missing) followed by the path; it has a field of its own, and the walk
-  // must be able to enter it: its search path (the start directory and
-  // "*.*") has to fit the client's path limit.
-  const std::size_t colon = set.volume.find(':') == std::string::npos ? 1 : 0;
-  const std::size_t start_path = set.volume.size() + colon + set.path.size();
-  const std::size_t search_path = start_path + (set.path == "\\" ? 0 : 1) + 3;
-  if (start_path > start_path_limit || search_path > nw_path_limit) {
-    plain_write("Missing name for -p parameter.\n");
-    ++result.errors;
-  }
+  if (!start_path_fits(run.data_sets[0])) ++result.errors;
   return result;
 }
 
@@ -210,11 +219,11 @@ bool show_banner(collector_run& run, int errors) {
   title += ' ';
   title += collector_version_text;
   title += '\n';
-  show(run, title, 12);
-  show(run, "(Get Filesystem Trustee Information in NDS mode)\n", 12);
-  show(run, "\n", 12);
+  show(run, title, colour::banner);
+  show(run, "(Get Filesystem Trustee Information in NDS mode)\n", colour::banner);
+  show(run, "\n", colour::banner);
   if (run.options.server_name == no_server_marker) {
-    show(run, "Must specify a server name [-s].\n", 12);
+    show(run, "Must specify a server name [-s].\n", colour::error);
     ++errors;
   }
   if (errors == 0) return false;
@@ -239,7 +248,7 @@ bool show_banner(collector_run& run, int errors) {
       "on Server2 \n",
       "and save TO file <TRUSTEE>",
   };
-  for (const char* line : usage) show(run, line, 10);
+  for (const char* line : usage) show(run, line, colour::usage);
   screen_control(2);
   return true;
 }

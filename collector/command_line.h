@@ -1,6 +1,7 @@
 // The collector's command line: the option scan into run_options and the
 // data set, the ZAP activation behind its access code, the banner and the
-// usage text.
+// usage text. The scan fills the run's own state (collector_run) and prints
+// its refusals on plain standard output; the caller decides the exit.
 #pragma once
 
 #include "run_state.h"

@@ -18,6 +18,7 @@
 #include "owner_irm_file.h"
 #include "progress.h"
 #include "run_control.h"
+#include "text.h"
 #include "trustee_file.h"
 
 namespace {
@@ -113,12 +114,12 @@ bool removals_at_stake(const collector_run& run) {
 // The line of a failed write, on a line of its own: while the walk runs,
 // its progress line may stand without a line end.
 void show_write_failure(collector_run& run, output_kind kind, int error_number, bool walking) {
-  if (walking && run.progress.line_shown) show(run, "\n", 7);
+  if (walking && run.progress.line_shown) show(run, "\n", colour::normal);
   const std::string_view name = file_name(kind);
   show(run,
        format_text("Error writing [%.*s]: %s.\n", static_cast<int>(name.size()), name.data(),
                    std::strerror(error_number)),
-       12);
+       colour::error);
 }
 
 // Moves the closed file's temporary onto its own name; the errno of a
@@ -164,7 +165,7 @@ void keep_as_they_stand(collector_run& run) {
   show(run,
        format_text("[%s] kept as it stands: it holds the %ld removed trustee assignment%s.\n",
                    where.c_str(), static_cast<long>(removed), plural_s(removed)),
-       14);
+       colour::warning);
 }
 
 }  // namespace
@@ -185,7 +186,7 @@ void note_unfinished_files(collector_run& run) {
   }
   std::sort(found.begin(), found.end());
   for (const std::string& name : found)
-    show(run, "Unfinished save left alone: [" + name + "]\n", 14);
+    show(run, "Unfinished save left alone: [" + name + "]\n", colour::warning);
 }
 
 bool open_output_file(collector_run& run, output_kind kind, dos_text_file::mode how) {

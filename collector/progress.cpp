@@ -53,7 +53,7 @@ int format_progress(int32_t dirs, int32_t files, char (&text)[96]) {
 }
 
 int progress_colour(const collector_run& run) {
-  return run.counters.object_assignments != 0 ? 10 : 7;
+  return run.counters.object_assignments != 0 ? colour::success : colour::normal;
 }
 
 void write_progress(collector_run& run, int32_t dirs, int32_t files) {

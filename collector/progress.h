@@ -1,10 +1,14 @@
-// The collector's per-item progress line.
+// The collector's per-item progress line: shown for every item on the
+// screen and throttled in plain output, and the final counts a redirected
+// or aborted run ends with. Its state lives in the run (run.progress); the
+// throttle reads clock.h's clock, so tests set the time. Nothing here fails:
+// the console drops output it cannot write.
 #pragma once
 
 #include "run_state.h"
 
-// "\rDirectories scanned: %5ld     Files scanned: %5ld ", in colour 10 once
-// an assignment of SearchName was found, else 7. On the screen every call
+// "\rDirectories scanned: %5ld     Files scanned: %5ld ", in colour::success
+// once an assignment of SearchName was found, else colour::normal. On the screen every call
 // updates it, as the console's latest deferred text (only the newest line
 // reaches the screen, at the renderer's pace); in plain output it is
 // written at most about once a second, so a redirected run of a million

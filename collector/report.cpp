@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "owner_irm_file.h"
+#include "text.h"
 #include "trustee_file.h"
 
 namespace {
@@ -45,12 +46,13 @@ std::vector<summary_line> closing_lines(const collector_run& run) {
   const run_counters& c = run.counters;
   std::vector<summary_line> lines;
   if (o.no_trustee_scan) {
-    for (std::string_view line : no_scan_box_lines) lines.push_back({std::string(line), 14, true});
+    for (std::string_view line : no_scan_box_lines)
+      lines.push_back({std::string(line), colour::warning, true});
   } else {
-    lines.push_back({format_text(" [%.*s] file generated for trustees data.\n",
-                                 static_cast<int>(trustee_file_name.size()),
-                                 trustee_file_name.data()),
-                     10, false});
+    lines.push_back(
+        {format_text(" [%.*s] file generated for trustees data.\n",
+                     static_cast<int>(trustee_file_name.size()), trustee_file_name.data()),
+         colour::success, false});
   }
   if (o.save_irm || o.save_ownership) {
     std::string line =
@@ -63,12 +65,96 @@ std::vector<summary_line> closing_lines(const collector_run& run) {
     lines.push_back({line, 10, false});
     lines.push_back({count_line("     -- ", c.owner_irm_dir_errors, " error",
                                 " encountered during directory scan.\n"),
-                     10, false});
+                     colour::success, false});
     lines.push_back({count_line("     -- ", c.owner_irm_file_errors, " error",
                                 " encountered during file scan.\n"),
-                     10, false});
+                     colour::success, false});
   }
   return lines;
+}
+
+// The counts of the summary, as the console and the report show them.
+struct summary_texts {
+  std::string directory_total;
+  std::string file_total;
+  std::string directory_trustees;
+  std::string file_trustees;
+  std::string error_line;
+};
+
+summary_texts summary_texts_of(const run_counters& c) {
+  return {directories_scanned_text(c.dirs_scanned), files_scanned_text(c.files_scanned),
+          directories_with_trustees_text(c.dirs_with_trustees),
+          files_with_trustees_text(c.files_with_trustees), cleared_error_line(c)};
+}
+
+// The summary's counts on the console; OWNER.IRM's trailer is written
+// between the directory and the file counts.
+void show_summary_counts(collector_run& run, const summary_texts& t) {
+  const run_options& o = run.options;
+  const run_counters& c = run.counters;
+  output_streams& files = run.streams;
+  show(run, t.directory_total + "\n", colour::normal);
+  if (!o.search_mode) {
+    show(run, "     " + t.directory_trustees + "\n", colour::normal);
+    show(run, count_line("     -- Total of ", c.dir_assignments, " assignment", " found.\n"),
+         colour::normal);
+    show(run, count_line("     -- ", c.dir_scan_errors, " error", " encountered.\n\n"),
+         colour::normal);
+  }
+  show(run, t.file_total + "\n", colour::normal);
+  if (o.save_irm || o.save_ownership)
+    write_owner_irm_trailer(files.OwnerIRMFile, c.dirs_scanned, c.owner_irm_dir_errors,
+                            c.files_scanned, c.owner_irm_file_errors);
+  if (!o.search_mode) {
+    show(run, "     " + t.file_trustees + "\n", colour::normal);
+    show(run, count_line("     -- Total of ", c.file_assignments, " assignment", " found.\n"),
+         colour::normal);
+    show(run, count_line("     -- ", c.file_scan_errors, " error", " encountered.\n\n"),
+         colour::normal);
+    if (o.zap_mode) {
+      show(run,
+           count_line("Total of ", c.assignments_cleared, " trustee assignment", " cleared.\n"),
+           colour::warning);
+      show(run, "     " + t.error_line + "\n", colour::warning);
+      show(run,
+           format_text("Refer to [%.*s] for more info.\n\n",
+                       static_cast<int>(report_file_name.size()), report_file_name.data()),
+           colour::warning);
+    }
+  } else {
+    show(run, count_line("     -- Total of ", c.object_assignments, " assignment", " found.\n\n\n"),
+         colour::normal);
+    show(run, "     " + t.error_line + "\n", colour::normal);
+  }
+}
+
+// The summary's counts in the report (-r).
+void report_summary_counts(collector_run& run, const summary_texts& t) {
+  const run_options& o = run.options;
+  const run_counters& c = run.counters;
+  if (!o.report_on) return;
+  report(run, "\n " + t.directory_total + "\n");
+  if (!o.search_mode) {
+    report(run, "     " + t.directory_trustees + "\n");
+    report(run, count_line("     -- Total of ", c.dir_assignments, " assignment", " found.\n"));
+    report(run, count_line("     -- ", c.dir_scan_errors, " error", " encountered.\n\n"));
+  }
+  report(run, " " + t.file_total + "\n");
+  if (o.search_mode) {
+    report(run,
+           count_line("     -- Total of ", c.object_assignments, " assignment", " found.\n\n"));
+    report(run, "     " + t.error_line + "\n");
+  } else {
+    report(run, "     " + t.file_trustees + "\n");
+    report(run, count_line("     -- Total of ", c.file_assignments, " assignment", " found.\n"));
+    report(run, count_line("     -- ", c.file_scan_errors, " error", " encountered.\n\n"));
+    if (o.zap_mode) {
+      report(run,
+             count_line(" Total of ", c.assignments_cleared, " trustee assignment", " cleared.\n"));
+      report(run, "     " + t.error_line + "\n");
+    }
+  }
 }
 
 }  // namespace
@@ -83,7 +169,7 @@ void write_report_header(collector_run& run, const run_header_fields& described)
   file.write("#\n");
   const std::string set_line = format_text("# *** Data Set #%d ***\n#\n\n\n", run.set_number);
   file.write(set_line);
-  show(run, set_line, 7);
+  show(run, set_line, colour::normal);
   if (o.zap_mode) {
     for (std::string_view line : cleared_banner_lines) file.write(line);
     file.write("#\n\n");
@@ -120,10 +206,10 @@ void show_summary_end(collector_run& run) {
     show(run,
          format_text("\nReport file [%.*s] generated.\n", static_cast<int>(report_file_name.size()),
                      report_file_name.data()),
-         10);
+         colour::success);
   for (const summary_line& line : closing_lines(run)) show(run, line.text, line.colour);
   if (!o.search_mode && o.zap_mode)
-    show(run, "     " + cleared_error_line(run.counters) + "\n\n", 12);
+    show(run, "     " + cleared_error_line(run.counters) + "\n\n", colour::error);
 }
 
 void write_run_summary(collector_run& run) {
@@ -135,12 +221,12 @@ void write_run_summary(collector_run& run) {
   both(run,
        format_text("\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data Set #%d)\n\n",
                    run.set_number),
-       7);
+       colour::normal);
   both(run,
        format_text(" Starting path: [%s/%s%s].\n", o.server_name.c_str(), set.volume.c_str(),
                    set.path.c_str()),
-       7);
-  if (o.long_names) both(run, " *** Long name support enabled.\n", 7);
+       colour::normal);
+  if (o.long_names) both(run, " *** Long name support enabled.\n", colour::normal);
   std::string scanned = " *** Scanned";
   if (o.scan_dirs) scanned += " directories";
   if (o.scan_files) {
@@ -148,69 +234,11 @@ void write_run_summary(collector_run& run) {
     scanned += " files";
   }
   scanned += ".\n\n";
-  both(run, scanned, 7);
+  both(run, scanned, colour::normal);
 
-  const std::string directory_total = directories_scanned_text(c.dirs_scanned);
-  const std::string file_total = files_scanned_text(c.files_scanned);
-  const std::string directory_trustees = directories_with_trustees_text(c.dirs_with_trustees);
-  const std::string file_trustees = files_with_trustees_text(c.files_with_trustees);
-  const std::string error_line = cleared_error_line(c);
-
-  // The console part.
-  show(run, directory_total + "\n", 7);
-  if (!o.search_mode) {
-    show(run, "     " + directory_trustees + "\n", 7);
-    show(run, count_line("     -- Total of ", c.dir_assignments, " assignment", " found.\n"), 7);
-    show(run, count_line("     -- ", c.dir_scan_errors, " error", " encountered.\n\n"), 7);
-  }
-  show(run, file_total + "\n", 7);
-  if (o.save_irm || o.save_ownership)
-    write_owner_irm_trailer(files.OwnerIRMFile, c.dirs_scanned, c.owner_irm_dir_errors,
-                            c.files_scanned, c.owner_irm_file_errors);
-  if (!o.search_mode) {
-    show(run, "     " + file_trustees + "\n", 7);
-    show(run, count_line("     -- Total of ", c.file_assignments, " assignment", " found.\n"), 7);
-    show(run, count_line("     -- ", c.file_scan_errors, " error", " encountered.\n\n"), 7);
-    if (o.zap_mode) {
-      show(run,
-           count_line("Total of ", c.assignments_cleared, " trustee assignment", " cleared.\n"),
-           14);
-      show(run, "     " + error_line + "\n", 14);
-      show(run,
-           format_text("Refer to [%.*s] for more info.\n\n",
-                       static_cast<int>(report_file_name.size()), report_file_name.data()),
-           14);
-    }
-  } else {
-    show(run, count_line("     -- Total of ", c.object_assignments, " assignment", " found.\n\n\n"),
-         7);
-    show(run, "     " + error_line + "\n", 7);
-  }
-
-  // The report part.
-  if (o.report_on) {
-    report(run, "\n " + directory_total + "\n");
-    if (!o.search_mode) {
-      report(run, "     " + directory_trustees + "\n");
-      report(run, count_line("     -- Total of ", c.dir_assignments, " assignment", " found.\n"));
-      report(run, count_line("     -- ", c.dir_scan_errors, " error", " encountered.\n\n"));
-    }
-    report(run, " " + file_total + "\n");
-    if (o.search_mode) {
-      report(run,
-             count_line("     -- Total of ", c.object_assignments, " assignment", " found.\n\n"));
-      report(run, "     " + error_line + "\n");
-    } else {
-      report(run, "     " + file_trustees + "\n");
-      report(run, count_line("     -- Total of ", c.file_assignments, " assignment", " found.\n"));
-      report(run, count_line("     -- ", c.file_scan_errors, " error", " encountered.\n\n"));
-      if (o.zap_mode) {
-        report(run, count_line(" Total of ", c.assignments_cleared, " trustee assignment",
-                               " cleared.\n"));
-        report(run, "     " + error_line + "\n");
-      }
-    }
-  }
+  const summary_texts texts = summary_texts_of(c);
+  show_summary_counts(run, texts);
+  report_summary_counts(run, texts);
 
   // The files generated (or the -t box), the trailer and the report's last
   // line; the console gets its part once the files are in place

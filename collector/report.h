@@ -1,6 +1,8 @@
 // The collector's report file QVSAVE.RPT (its header, the OWNER.IRM line,
 // the abort trailer) and the run summary that closes a data set on the
 // console, in the report, and in the trailers of TRUSTEE.DAT and OWNER.IRM.
+// They write through the run's open files (run.streams), whose failed writes
+// output_files.h checks; nothing here ends the run.
 #pragma once
 
 #include "run_state.h"

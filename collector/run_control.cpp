@@ -25,7 +25,7 @@ void open_failed(std::string_view name) {
                name.data());
 }
 
-// Step 4 of the set: the server must know the start path.
+// The server must know the start path, or the run ends here.
 void validate_start_path(collector_run& run) {
   nw_directory_handle handle = 0;
   const nw_code code =
@@ -39,7 +39,8 @@ void validate_start_path(collector_run& run) {
   NWDeallocateDirectoryHandle(run.session.connection, handle);
 }
 
-// Step 5: in NDS mode the search name is compared in its canonical form.
+// In NDS mode the search name (-n) is compared in its canonical form; one
+// the tree does not know ends the run.
 void canonicalise_search_name(collector_run& run) {
   run_options& o = run.options;
   if (o.search_mode && !o.bindery_mode && !equals_ignore_case(o.SearchName, "[Supervisor]")) {
@@ -80,8 +81,7 @@ void open_output_files(collector_run& run) {
   const run_header_fields described = describe_run(run, date, time);
 
   note_unfinished_files(run);
-  if (!o.search_mode &&
-      !open_output_file(run, output_kind::trustee, dos_text_file::mode::create)) {
+  if (!o.search_mode && !open_output_file(run, output_kind::trustee, dos_text_file::mode::create)) {
     open_failed(trustee_file_name);
     std::exit(1);
   }
@@ -93,13 +93,13 @@ void open_output_files(collector_run& run) {
     }
     write_report_header(run, described);
   }
-  show(run, o.bindery_mode ? "(Operating in Bindery Mode)\n\n" : "\n\n", 14);
+  show(run, o.bindery_mode ? "(Operating in Bindery Mode)\n\n" : "\n\n", colour::warning);
   if (o.search_mode) {
-    show(run, "Reporting directory/file trustee ", 7);
-    show(run, format_text("information for [%s].\n", o.SearchName.c_str()), 7);
+    show(run, "Reporting directory/file trustee ", colour::normal);
+    show(run, format_text("information for [%s].\n", o.SearchName.c_str()), colour::normal);
     show(run,
          format_text("Starting path is [%s/%s].\n", o.server_name.c_str(), run.start_path.c_str()),
-         7);
+         colour::normal);
   } else {
     trustee_header_fields header;
     static_cast<run_header_fields&>(header) = described;
@@ -107,12 +107,12 @@ void open_output_files(collector_run& run) {
     header.start_path = run.start_path;
     header.zap_mode = o.zap_mode;
     write_trustee_header(files.TrusteeFile, header);
-    show(run, " Reading ", 7);
-    show(run, "File Trustee information from ", 7);
+    show(run, " Reading ", colour::normal);
+    show(run, "File Trustee information from ", colour::normal);
     show(run,
          format_text("[%s/%s]\ninto [%.*s].\n", o.server_name.c_str(), run.start_path.c_str(),
                      static_cast<int>(trustee_file_name.size()), trustee_file_name.data()),
-         7);
+         colour::normal);
   }
   if (o.save_irm || o.save_ownership) {
     if (!open_output_file(run, output_kind::owner_irm, dos_text_file::mode::create)) {
@@ -124,20 +124,20 @@ void open_output_files(collector_run& run) {
     header.save_ownership = o.save_ownership;
     header.save_irm = o.save_irm;
     write_owner_irm_header(files.OwnerIRMFile, header);
-    if (o.save_ownership) show(run, "Recording ownership. ", 7);
-    if (o.save_irm) show(run, "Recording IRM. ", 7);
+    if (o.save_ownership) show(run, "Recording ownership. ", colour::normal);
+    if (o.save_irm) show(run, "Recording IRM. ", colour::normal);
     if (o.report_on) write_report_owner_irm_line(run);
   }
-  if (o.long_names) show(run, "Enable long name support. ", 7);
-  show(run, "\n\n", 7);
+  if (o.long_names) show(run, "Enable long name support. ", colour::normal);
+  show(run, "\n\n", colour::normal);
   if (o.batch_on) {
     if (!open_output_file(run, output_kind::batch, dos_text_file::mode::create)) {
-      show(run, "NO FUDGE POSSIBLE. Can't open batchjob.bat for output.\n\n", 4);
+      show(run, "NO FUDGE POSSIBLE. Can't open batchjob.bat for output.\n\n", colour::alarm);
       o.batch_on = false;
     } else if (o.bindery_mode) {
       // Its lines take NDS names, which a bindery run does not have.
       show(run, "Bindery mode: no lines are written to batchjob.bat (lrights takes NDS names).\n",
-           14);
+           colour::warning);
     }
   }
 }
@@ -168,8 +168,8 @@ void process_data_set(collector_run& run) {
   std::string start_directory = run.start_path;
   if (set.path != "\\") start_directory += '\\';
   run.item.item_is_directory = true;
-  run.counters.files_scanned =
-      walk_tree(run, start_directory, "*.*", search_hidden_system, per_directory_step, per_file_step);
+  run.counters.files_scanned = walk_tree(run, start_directory, "*.*", search_hidden_system,
+                                         per_directory_step, per_file_step);
   if (!o.debug_flag) finish_progress(run);
 
   run.item.scan_in_progress = false;
@@ -200,8 +200,8 @@ void end_run(collector_run& run, int exit_code) {
     // still ends the progress line before it says so.
     move_output_files_into_place(run);
     run.item.scan_in_progress = false;
-    show(run, "\n\nProcess aborted by user. ", 14);
-    show(run, "Data may be incomplete.\n\n", 14);
+    show(run, "\n\nProcess aborted by user. ", colour::warning);
+    show(run, "Data may be incomplete.\n\n", colour::warning);
     put_dos_char(7);
   } else if (!run.streams.settled) {
     // The run failed before its files were complete: the previous ones stay.

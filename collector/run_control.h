@@ -6,7 +6,11 @@
 #include "run_state.h"
 
 // Processes data set 1 from the preparation of its start path to the
-// closing of its files. Returns at the end of the set (also when the set is
+// closing of its files, in this order: the start path (the volume's colon
+// appended when missing), its check on the server, the search name made
+// canonical (NDS mode, -n), the output files and their headers, the walk,
+// the summary, the files moved into place, the primary connection given
+// back. Returns at the end of the set (also when the set is
 // skipped as "(*NONE*)"); every fatal failure leaves through end_run or,
 // when TRUSTEE.DAT cannot be created, exits at once with 1.
 void process_data_set(collector_run& run);

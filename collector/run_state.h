@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "colour.h"
 #include "dos_file.h"
 #include "rights.h"
 #include "session.h"

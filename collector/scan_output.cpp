@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console.h"
-#include "dos_file.h"
+#include "text.h"
 
 void stdout_and_report(collector_run& run, std::string_view text) {
   plain_write(text);

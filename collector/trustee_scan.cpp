@@ -192,11 +192,11 @@ void end_of_list(item_context& item, nw_code code, uint16_t previous_count) {
   if (code != nw_no_more_entries) {
     const std::string first =
         format_text(" *** Error code from NWScanForTrustees 0x%x (%d)\n", code_hex(code), code);
-    show(run, first, 12);
+    show(run, first, colour::error);
     report(run, first);
     const std::string where = format_text("     [%c]%s\n        (%s)\n\n", item.kind,
                                           run.item.item_path.c_str(), item.pathname.c_str());
-    show(run, where, 12);
+    show(run, where, colour::error);
     report(run, where);
     ++item.scan_errors;
   }
@@ -276,6 +276,11 @@ void scan_trustees(collector_run& run) {
       text += '\n';
       report(run, text);
     }
+    // Counted once per request that delivered entries, not once per item:
+    // an item with more than 20 assignments counts once per batch, as the
+    // report's "[D]"/"[F]" line above appears once per batch. This is the
+    // counting the summary's "with trustees" figures have always shown,
+    // kept so that they stay comparable with earlier runs.
     ++(directory ? c.dirs_with_trustees : c.files_with_trustees);
     for (int i = 0; i < numberOfEntries; ++i) handle_entry(item, i + 1, batch[i]);
     debug_line(run, "\n");

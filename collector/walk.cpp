@@ -9,6 +9,7 @@
 #include "owner_irm_scan.h"
 #include "progress.h"
 #include "run_control.h"
+#include "text.h"
 #include "trustee_scan.h"
 
 namespace {
@@ -27,7 +28,7 @@ void report_too_long(collector_run& run, std::string_view path, bool directory) 
   if (directory && !path.empty() && path.back() == '\\') path.remove_suffix(1);
   text += path;
   text += "]\n";
-  show(run, text, 12);
+  show(run, text, colour::error);
   report(run, text);
   ++(directory ? run.counters.dir_scan_errors : run.counters.file_scan_errors);
 }
@@ -39,7 +40,7 @@ void report_failed_search(collector_run& run, std::string_view pattern_path, int
   std::string text = " *** Search of [";
   text += pattern_path;
   text += format_text("] failed: 0x%x (%d)\n", code_hex(code), code);
-  show(run, text, 12);
+  show(run, text, colour::error);
   report(run, text);
   ++run.counters.dir_scan_errors;
 }

@@ -1,5 +1,9 @@
 // Code page 437, the workstation's code page: names and paths are held and
 // stored as its bytes; the terminal and nwsim speak UTF-8.
+//
+// Pure conversions on values: no state, every result a new string owned by
+// the caller; a text that has no form in the other encoding is refused
+// (false, with the reason), never changed quietly.
 #pragma once
 
 #include <string>

@@ -18,4 +18,8 @@ inline constexpr int path = 15;       // the path a failure line is about
 inline constexpr int alarm = 4;       // a piece of the run that cannot be had at all
 inline constexpr int unknown_kind = 28;  // a record of unknown kind ("E")
 
+// A program's name, version and what it does, at its start; its usage text.
+inline constexpr int banner = 12;
+inline constexpr int usage = 10;
+
 }  // namespace colour

@@ -1,6 +1,7 @@
 // The console: an 80 x 25 PC text screen held as a model of cells, the
-// formatted output onto it, the pager, and the plain standard output of the
-// programs.
+// formatted output onto it, and the plain standard output of the programs.
+// The pager (page_print, pager.h) is built on it and on the keyboard; the
+// console itself never reads a key.
 //
 // The model is exact: every rule (wrapping, scrolling, control characters,
 // paging) works on it and is tested on it. How it reaches the user depends
@@ -17,6 +18,11 @@
 //     fails (a closed pipe) nothing more is written there.
 // The terminal is restored on every way out, signals included; a suspend
 // hands it back and the screen is drawn whole when the program goes on.
+//
+// One console per process, used from one thread; nothing here may be called
+// from a signal handler (terminal.h holds what the handlers do). Output to
+// standard output that fails is dropped from then on, never reported: a
+// closed console never stops a run.
 #pragma once
 
 #include <cstdint>
@@ -47,28 +53,15 @@ bool console_debug();
 // of characters output.
 int16_t console_printf(const char* format, ...);
 
-// Prints a ready-made text in a colour number, counts its line feeds into
-// *paging_line_count and, when the count passes 22 with *paging_enabled set,
-// shows the page prompt and waits for a key ('C' turns paging off, ESC makes
-// the result 1). Returns 1 when the prompt was answered with ESC, else 0.
-// Without a screen (plain mode) nobody is asked: the page passes and the
-// count starts again from 0. In debug mode nothing is counted.
-int page_print(std::string_view text, int colour, int16_t* paging_line_count,
-               int16_t* paging_enabled);
-
-// page_print for a text rewritten over and over, such as a progress line
-// written per item. On the screen only the latest such text is kept and it
-// is written onto the model when a draw is due, or before anything else
-// reads or writes the model (any output, the cursor, a key wait, a flush,
-// screen_control, the end of the program); the screen is at every moment it
-// is drawn or read exactly what writing every text at once would have made
-// it. A text that would not simply overwrite the pending one (it does not
-// start with '\r', or either of them leaves its row) first puts the pending
-// one on the model. Texts with a line feed or a bell, and everything in
-// plain or debug mode, are written at once by page_print. Returns what
-// page_print would.
-int page_print_latest(std::string_view text, int colour, int16_t* paging_line_count,
-                      int16_t* paging_enabled);
+// The pager's writes (pager.h builds page_print on them). console_write
+// puts text onto the model at the cursor in the attribute of a colour
+// number by console_printf's rules, and in plain mode to standard output;
+// text_attribute keeps that attribute. console_defer_latest keeps text as
+// the pending text page_print_latest describes and returns true, or returns
+// false and does nothing when the text must be written at once (plain or
+// debug mode, a line feed or a bell in it). Both stop at a NUL.
+void console_write(std::string_view text, int colour);
+bool console_defer_latest(std::string_view text, int colour);
 
 // Step 1 starts the screen (all cells white on blue, text_attribute 0x1F;
 // nothing in debug mode), step 2 ends it (real cursor to row 24, column 1;
@@ -122,6 +115,9 @@ void console_set_output_hook(void (*hook)());
 
 // True while the renderer owns the terminal (screen mode active).
 bool console_on_screen();
+// True between screen_control(1) and (2) in screen mode, simulated for tests
+// or not: only then is there a screen to ask at a full page.
+bool console_screen_active();
 
 // The model, for tests and for the renderer.
 struct console_cell {
@@ -148,3 +144,7 @@ void console_simulate_screen(bool on);
 // the terminal) is appended to *sink; null draws nowhere again; console_reset
 // puts it back. The drawing is paced by clock.h's clock (set_test_clock).
 void console_capture_drawing(std::string* sink);
+
+// page_print is the pager's, built on the console: callers that show their
+// lines through it keep finding it here.
+#include "pager.h"

@@ -21,6 +21,9 @@
 //                      W the same, but * and ? pass
 // Backspace walks the template back to the position whose character it
 // removes, undoing directives and erasing literals on the way.
+//
+// Both read their keys through read_key (so ESC reaches its handler) and
+// echo through plain standard output; single-threaded like the keyboard.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,8 +189,8 @@ struct field {
   std::vector<passed_element> passed;
 };
 
-// Step 1: passes blanks, directives and literals up to the next input
-// position or the end of the template. False on a template error.
+// Passes blanks, directives and literals up to the next input position or
+// the end of the template. False on a template error.
 bool advance(field& f) {
   for (;;) {
     const char c = f.text[f.at];
@@ -221,7 +224,7 @@ bool advance(field& f) {
   }
 }
 
-// Step 5: backspace. Erases the last character shown, removes the last
+// Backspace: erases the last character shown, removes the last
 // result character and walks the template back to the position it came from.
 void step_back(field& f) {
   if (f.result.empty() || f.result.size() == f.input_start) return;
@@ -244,7 +247,7 @@ void step_back(field& f) {
   }
 }
 
-// Step 8: tests c against the position at the template position; on
+// Tests c against the input position at the template position; on
 // acceptance end receives the template position past the element.
 mask_verdict test_position(const field& f, unsigned char& c, size_t& end) {
   const char element = f.text[f.at];
@@ -272,7 +275,9 @@ int input_field(std::string& result, const char* template_text) {
       result.clear();
       return 2;
     }
-    // Steps 2 to 9 repeat here until a key changes the field.
+    // Keys are read until one changes the field: ESC and Enter end it (as
+    // the switches allow), Backspace steps back, a character the position
+    // accepts is echoed and taken; anything else is passed over.
     for (;;) {
       const uint16_t key = read_key();
       auto c = static_cast<unsigned char>(key & 0xFF);

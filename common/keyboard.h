@@ -9,10 +9,16 @@
 // byte is that character. Scripted keys are never thrown away as typed-ahead,
 // and at the end of input key_waiting answers 1 and every read gives Enter
 // (ESC to a wait_decision_key), so a run without a keyboard never hangs.
+// Where the keys come from is key_source.h; this piece adds the handlers and
+// the waits, which draw the screen (console.h) before they block.
 //
 // Ctrl-C, SIGTERM and SIGHUP ask for the same abort as ESC: once a program
 // has called keyboard_take_abort_signals, such a signal makes the next key
 // read deliver ESC (and abort_requested answer true until it is taken).
+//
+// Single-threaded: one keyboard per process, never used from a signal
+// handler (the handlers only set the abort request). The handler list owns
+// its entries; a handler may remove its own entry while it runs.
 #pragma once
 
 #include <cstdint>
@@ -81,9 +87,9 @@ int wait_any_key();
 // prompt writes nothing there).
 int wait_decision_key(std::string_view prompt);
 
-// Masked input field driven by a template (see keyboard.cpp for the
-// template language). Returns 0 Enter, 1 ESC, 2 template error; the result
-// is empty after 1 and 2.
+// Masked input field driven by a template (input_field.cpp's opening
+// comment describes the template language). Returns 0 Enter, 1 ESC, 2
+// template error; the result is empty after 1 and 2.
 int input_field(std::string& result, const char* template_text);
 
 // Line input. flags: 1 clear the buffer first, 2 no echo, 4 echo the mask

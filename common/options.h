@@ -4,6 +4,10 @@
 // depend on them: a lone "-" is skipped, any element beginning with "--" ends
 // the scan, a letter whose argument is missing ends the scan, and the two
 // error messages are raw writes to file descriptor 2.
+//
+// The scanner's state is the globals below: one scan at a time in one
+// thread; a caller that scans again sets option_index back to 0 first.
+// option_argument points into argv, which the caller keeps.
 #pragma once
 
 #include <cstdint>

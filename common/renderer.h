@@ -4,8 +4,8 @@
 // The renderer is incremental: it remembers every cell it has drawn and the
 // attribute it last selected, and sends only cells that changed, so a program
 // that rewrites one progress line costs a few dozen bytes per draw, never a
-// screen. It produces bytes only; console.cpp decides when to draw and writes
-// them.
+// screen. It produces bytes only; console_screen.cpp decides when to draw
+// and writes them.
 #pragma once
 
 #include <cstdint>

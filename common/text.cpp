@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 bool is_whitespace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -32,10 +33,6 @@ std::string& trim_right(std::string& text) {
 
 std::string& trim(std::string& text) {
   return trim_left(trim_right(text));
-}
-
-int count_char(std::string_view text, char c) {
-  return static_cast<int>(std::count(text.begin(), text.end(), c));
 }
 
 std::string& shift_left(std::string& text, int n) {
@@ -95,4 +92,32 @@ std::string to_upper_ascii(std::string_view text) {
 
 bool equals_ignore_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && matches_at(a, 0, b);
+}
+
+bool format_buffer::vformat(const char* format, va_list arguments) {
+  large_.clear();
+  length_ = 0;
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(small_, sizeof small_, format, copy);
+  va_end(copy);
+  if (length < 0) return false;
+  length_ = static_cast<std::size_t>(length);
+  if (length_ >= sizeof small_) {
+    large_.resize(length_ + 1);
+    va_copy(copy, arguments);
+    std::vsnprintf(large_.data(), large_.size(), format, copy);
+    va_end(copy);
+    large_.resize(length_);
+  }
+  return true;
+}
+
+std::string format_text(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  format_buffer text;
+  const bool formatted = text.vformat(format, arguments);
+  va_end(arguments);
+  return formatted ? std::string(text.view()) : std::string();
 }

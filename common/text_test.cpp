@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,6 @@ TEST(text_trim, returns_the_same_string) {
   EXPECT_EQ(&trim(text), &text);
 }
 
-TEST(text_count_char, counts_every_occurrence) {
-  EXPECT_EQ(count_char("", '\\'), 0);
-  EXPECT_EQ(count_char("SYS:PUBLIC\\NLS\\X", '\\'), 2);
-  EXPECT_EQ(count_char("aAa", 'a'), 2);
-}
-
 TEST(text_shift_left, drops_leading_characters_and_keeps_the_length) {
   const std::vector<std::tuple<std::string, int, std::string>> cases = {
       {"***[Data]", 3, "[Data]   "},
@@ -142,6 +137,32 @@ TEST(text_case, ascii_letters_only) {
       {"a@", "A`", false},
   };
   for (const auto& [a, b, equal] : cases) EXPECT_EQ(equals_ignore_case(a, b), equal) << a;
+}
+
+// The formatter keeps a short text in its own storage and a long one in a
+// string: the texts on both sides of that border come out whole.
+TEST(text_format, texts_of_every_length_come_out_whole) {
+  for (std::size_t length : {0u, 1u, 510u, 511u, 512u, 513u, 5000u}) {
+    const std::string body(length, 'x');
+    EXPECT_EQ(format_text("<%s>%d", body.c_str(), 7), "<" + body + ">7") << length;
+  }
+}
+
+std::string formatted_by_buffer(format_buffer& buffer, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const bool done = buffer.vformat(format, arguments);
+  va_end(arguments);
+  return done ? std::string(buffer.view()) : std::string("(failed)");
+}
+
+TEST(text_format, a_buffer_used_again_holds_only_the_latest_text) {
+  format_buffer buffer;
+  const std::string long_text(700, 'p');
+  EXPECT_EQ(formatted_by_buffer(buffer, "[%s]", long_text.c_str()), "[" + long_text + "]");
+  EXPECT_EQ(formatted_by_buffer(buffer, "%s line %ld", "short", 12L), "short line 12");
+  EXPECT_EQ(formatted_by_buffer(buffer, "%s", ""), "");
+  EXPECT_TRUE(buffer.view().empty());
 }
 
 }  // namespace

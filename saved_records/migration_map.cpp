@@ -1,7 +1,6 @@
 #include "migration_map.h"
 
 #include "codepage.h"
-#include "dos_file.h"
 #include "long_paths.h"
 #include "record_reader.h"
 #include "text.h"

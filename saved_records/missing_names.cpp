@@ -1,6 +1,5 @@
 #include "missing_names.h"
 
-#include "dos_file.h"
 #include "names.h"
 #include "rights.h"
 #include "text.h"

@@ -2,6 +2,39 @@
 
 #include "refusals.h"
 
+namespace {
+
+// The map's rule on a record's path, the saved path kept beside it; the
+// refusal of a mapped path that cannot be used, else an empty text.
+std::string map_path(migration_map& map, bool long_names, owner_irm_record& entry) {
+  std::string mapped;
+  bool whole = false;
+  if (!(entry.path_rule = map.map_path(entry.path, mapped, &whole))) return {};
+  entry.saved_path = std::move(entry.path);
+  entry.path = std::move(mapped);
+  // The blanks belong to the record's last long name, which a rule that
+  // named the whole path replaced.
+  if (whole) entry.path_trailing.clear();
+  std::string refusal = mapped_path_refusal(entry.path, long_names);
+  if (refusal.empty()) split_path(entry.path, entry.parent, entry.name);
+  return refusal;
+}
+
+// The owner named in the record (through the map's rule when one names
+// it) resolved on the target.
+void resolve_owner(migration_map* map, const name_lookup& lookup, owner_irm_record& entry) {
+  if (map && (entry.owner_rule = map->map_name(entry.owner_name))) {
+    entry.saved_owner_name = std::move(entry.owner_name);
+    entry.owner_name = entry.owner_rule->to;
+    entry.owner = resolve_mapped_name(lookup, entry.owner_name, entry.type, false, entry.owner_id);
+  } else {
+    entry.owner = resolve_owner_name(lookup, entry.owner_name, entry.type, entry.owner_id);
+  }
+  entry.owner_refused = entry.owner.outcome != name_outcome::found;
+}
+
+}  // namespace
+
 owner_irm_reading::owner_irm_reading(data_file_reader& reader, const name_lookup& lookup,
                                      owner_irm_wanted wanted, owner_irm_reading_events& events,
                                      migration_map* map)
@@ -105,8 +138,7 @@ owner_irm_reading::turn owner_irm_reading::read_record() {
   return next;
 }
 
-owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& entry,
-                                                             bool& begun) {
+owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& entry, bool& begun) {
   std::string line;
   std::string refusal;
   turn end = turn::next;
@@ -121,8 +153,7 @@ owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& e
   entry.is_directory = entry.kind == directory_kind;
   begun = true;
   events_.record_begun(entry);
-  if (entry.kind != directory_kind && entry.kind != file_kind)
-    return refuse(kind_refusal(reader_));
+  if (entry.kind != directory_kind && entry.kind != file_kind) return refuse(kind_refusal(reader_));
   if (refusal = line_refusal(reader_, line, "path"); !refusal.empty()) return refuse(refusal);
   entry.path = record_field(line);
   entry.path_trailing = reader_.line_trailing;
@@ -131,18 +162,8 @@ owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& e
     refusal = no_volume_refusal(entry.path);
   if (!refusal.empty()) return refuse(refusal);
   if (map_) {
-    std::string mapped;
-    bool whole = false;
-    if ((entry.path_rule = map_->map_path(entry.path, mapped, &whole))) {
-      entry.saved_path = std::move(entry.path);
-      entry.path = std::move(mapped);
-      // The blanks belong to the record's last long name, which a rule
-      // that named the whole path replaced.
-      if (whole) entry.path_trailing.clear();
-      if (refusal = mapped_path_refusal(entry.path, long_paths_ != nullptr); !refusal.empty())
-        return refuse(refusal);
-      split_path(entry.path, entry.parent, entry.name);
-    }
+    if (refusal = map_path(*map_, long_paths_ != nullptr, entry); !refusal.empty())
+      return refuse(refusal);
   }
 
   if (has_owner_lines_) {
@@ -155,15 +176,7 @@ owner_irm_reading::turn owner_irm_reading::read_record_lines(owner_irm_record& e
         return refuse(refusal);
       entry.owner_read = true;
       entry.type = type_of_kind(record_kind(line));
-      if (map_ && (entry.owner_rule = map_->map_name(entry.owner_name))) {
-        entry.saved_owner_name = std::move(entry.owner_name);
-        entry.owner_name = entry.owner_rule->to;
-        entry.owner =
-            resolve_mapped_name(lookup_, entry.owner_name, entry.type, false, entry.owner_id);
-      } else {
-        entry.owner = resolve_owner_name(lookup_, entry.owner_name, entry.type, entry.owner_id);
-      }
-      entry.owner_refused = entry.owner.outcome != name_outcome::found;
+      resolve_owner(map_, lookup_, entry);
       events_.owner_resolved(entry);
     }
   }

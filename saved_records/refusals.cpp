@@ -1,7 +1,7 @@
 #include "refusals.h"
 
-#include "dos_file.h"
 #include "long_paths.h"
+#include "text.h"
 
 namespace {
 

@@ -34,8 +34,9 @@ record_target resolve_target(nw_connection connection, long_path_resolver* resol
   target.found = found.outcome == path_search::found;
   target.ambiguous = found.outcome == path_search::ambiguous;
   target.listing_failed = found.outcome == path_search::listing_failed;
-  // Whatever did not find the entry says so with a code that is not 0.
-  target.code = target.found || found.code != nw_success ? found.code : nw_no_more_entries;
+  // Whatever did not find the entry says so with a code that is not 0: a
+  // search that found no such name leaves an invalid path.
+  target.code = target.found || found.code != nw_success ? found.code : nw_invalid_path;
   target.listed_directory = found.listed_directory;
   if (target.found) {
     target.path = found.path;

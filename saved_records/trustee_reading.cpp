@@ -2,6 +2,30 @@
 
 #include "refusals.h"
 
+namespace {
+
+// The map's rules on a record's path and trustee name, the saved ones kept
+// beside them; the refusal of a mapped path that cannot be used, else an
+// empty text.
+std::string apply_map(migration_map& map, bool long_names, trustee_record& record) {
+  std::string mapped;
+  bool whole = false;
+  if ((record.path_rule = map.map_path(record.path, mapped, &whole))) {
+    record.saved_path = std::move(record.path);
+    record.path = std::move(mapped);
+    // The blanks belong to the record's last long name, which a rule that
+    // named the whole path replaced.
+    if (whole) record.path_trailing.clear();
+  }
+  if ((record.name_rule = map.map_name(record.trustee_name))) {
+    record.saved_name = std::move(record.trustee_name);
+    record.trustee_name = record.name_rule->to;
+  }
+  return record.path_rule ? mapped_path_refusal(record.path, long_names) : std::string();
+}
+
+}  // namespace
+
 trustee_reading::trustee_reading(data_file_reader& reader, const name_lookup& lookup,
                                  trustee_reading_events& events, migration_map* map)
     : reader_(reader), lookup_(lookup), events_(events), map_(map) {}
@@ -106,23 +130,8 @@ trustee_reading::turn trustee_reading::read_record_lines(trustee_record& record,
   if (!refusal.empty()) return refuse(refusal);
 
   if (map_) {
-    std::string mapped;
-    bool whole = false;
-    if ((record.path_rule = map_->map_path(record.path, mapped, &whole))) {
-      record.saved_path = std::move(record.path);
-      record.path = std::move(mapped);
-      // The blanks belong to the record's last long name, which a rule
-      // that named the whole path replaced.
-      if (whole) record.path_trailing.clear();
-    }
-    if ((record.name_rule = map_->map_name(record.trustee_name))) {
-      record.saved_name = std::move(record.trustee_name);
-      record.trustee_name = record.name_rule->to;
-    }
-    if (record.path_rule) {
-      refusal = mapped_path_refusal(record.path, long_paths_ != nullptr);
-      if (!refusal.empty()) return refuse(refusal);
-    }
+    refusal = apply_map(*map_, long_paths_ != nullptr, record);
+    if (!refusal.empty()) return refuse(refusal);
   }
 
   record.name =

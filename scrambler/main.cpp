@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "colour.h"
 #include "console.h"
 #include "keyboard.h"
 #include "options.h"
@@ -20,11 +21,6 @@ constexpr std::size_t password_buffer_size = 256;
 // Flags of input_line: clear the buffer first, echo the mask character.
 constexpr uint16_t input_clear = 1;
 constexpr uint16_t input_echo_mask = 4;
-
-constexpr int banner_colour = 12;
-constexpr int result_colour = 10;
-constexpr int hint_colour = 14;
-constexpr int refusal_colour = 12;
 
 // The state of one run.
 struct zovivez_run {
@@ -97,29 +93,29 @@ int show_zovivezed(zovivez_run& run) {
       show(run,
            "\nUserPassword cannot be zovivezed: its run of inner blanks would not be read "
            "back in place.\n",
-           refusal_colour);
+           colour::error);
       return 1;
     case scramble_status::exclamation:
       show(run, "\nUserPassword cannot be zovivezed: a '!' would be read back as a blank.\n",
-           refusal_colour);
+           colour::error);
       return 1;
     case scramble_status::control_character:
       show(run,
            "\nUserPassword cannot be zovivezed: a tab or other control character would be read "
            "back as a blank.\n",
-           refusal_colour);
+           colour::error);
       return 1;
     case scramble_status::too_long:
     case scramble_status::not_hex:
       show(run,
            "\nUserPassword too long: at most " + std::to_string(longest_password) +
                " characters can be zovivezed.\n",
-           refusal_colour);
+           colour::error);
       return 1;
   }
-  show(run, "\nZovivezed UserPassword is: [" + hex + "]\n\n", result_colour);
-  show(run, "Please use the above zovivezed UserPassword\n", hint_colour);
-  show(run, "in the [g|p]Qvel.CFG file for the UserPassword keyword.\n", hint_colour);
+  show(run, "\nZovivezed UserPassword is: [" + hex + "]\n\n", colour::success);
+  show(run, "Please use the above zovivezed UserPassword\n", colour::warning);
+  show(run, "in the [g|p]Qvel.CFG file for the UserPassword keyword.\n", colour::warning);
   return 0;
 }
 
@@ -127,13 +123,13 @@ int show_decrypted(zovivez_run& run) {
   std::string password;
   switch (recover_password(run.password, password)) {
     case scramble_status::done:
-      show(run, "\nDecrypted UserPassword is: [" + password + "]\n\n", result_colour);
+      show(run, "\nDecrypted UserPassword is: [" + password + "]\n\n", colour::success);
       return 0;
     case scramble_status::not_hex:
       show(run,
            "\nNot a zovivezed UserPassword: use the hexadecimal digits shown between "
            "[ and ].\n",
-           refusal_colour);
+           colour::error);
       return 1;
     case scramble_status::too_long:
     case scramble_status::unreadable:
@@ -144,7 +140,7 @@ int show_decrypted(zovivez_run& run) {
   show(run,
        "\nZovivezed UserPassword too long: it decodes to more than " +
            std::to_string(scramble_text_limit) + " characters.\n",
-       refusal_colour);
+       colour::error);
   return 1;
 }
 
@@ -159,13 +155,13 @@ int main(int argc, char* argv[]) {
   console_set_debug(run.debug_flag);
   screen_control(1);
   clear_screen();
-  show(run, "\nVuduzuz3 ", banner_colour);
-  show(run, "Version 3.00\n", banner_colour);
-  show(run, "(Zovivezs UserPassword for Quorvel NLMs)\n", banner_colour);
+  show(run, "\nVuduzuz3 ", colour::banner);
+  show(run, "Version 3.00\n", colour::banner);
+  show(run, "(Zovivezs UserPassword for Quorvel NLMs)\n", colour::banner);
 
   if (run.error_count != 0) {
-    show(run, "\n", result_colour);
-    show(run, "Usage: Zovivez -p pin\n", result_colour);
+    show(run, "\n", colour::usage);
+    show(run, "Usage: Zovivez -p pin\n", colour::usage);
     return finish(1);
   }
 

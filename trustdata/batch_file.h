@@ -4,6 +4,7 @@
 // A line is written in two pieces, in step with the TRUSTEE.DAT record: the
 // path piece after the record's path line, the rights piece after its trustee
 // line. No header, no comments, no trailer; "\n" reaches the disk as CR LF.
+// A failed write is remembered by the dos_text_file, which the caller checks.
 //
 // No name can become a command when the batch file runs: a path or a name
 // that holds a blank or a character the command shell treats specially

@@ -62,79 +62,14 @@ void dos_text_file::write(std::string_view text) {
 }
 
 void dos_text_file::printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<size_t>(n) < sizeof small) {
-    write(std::string_view(small, static_cast<size_t>(n)));
-  } else {
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, copy);
-    big.resize(static_cast<size_t>(n));
-    write(big);
-  }
-  va_end(copy);
+  va_list arguments;
+  va_start(arguments, format);
+  format_buffer text;
+  const bool formatted = text.vformat(format, arguments);
+  va_end(arguments);
+  if (formatted) write(text.view());
 }
 
 void dos_text_file::flush() {
   if (file_ && std::fflush(file_) != 0) fail();
-}
-
-std::string format_text(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, copy);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(copy);
-  return out;
-}
-
-bool line_reader::open(const std::string& path) {
-  close();
-  file_ = std::fopen(path.c_str(), "rb");
-  at_end_ = false;
-  return file_ != nullptr;
-}
-
-void line_reader::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
-
-bool line_reader::read(line& out) {
-  out.text.clear();
-  out.ended = false;
-  if (!file_ || at_end_) return false;
-  bool any = false;
-  for (;;) {
-    int c = std::getc(file_);
-    if (c == EOF) {
-      at_end_ = true;
-      break;
-    }
-    any = true;
-    if (c == '\n') {
-      out.ended = true;
-      break;
-    }
-    out.text.push_back(static_cast<char>(c));
-  }
-  if (!out.text.empty() && out.text.back() == '\r' && out.ended) out.text.pop_back();
-  return any;
 }

@@ -1,10 +1,14 @@
-// Text files as the suite's DOS programs write and read them: every line
-// ends with CR LF on disk, whatever the platform's text mode does.
+// Text files as the suite's DOS programs write them: every line ends with
+// CR LF on disk, whatever the platform's text mode does. Every data file,
+// report and batch file the programs write goes through dos_text_file.
+// One owner per file; not for use from two threads at once.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "text.h"  // format_text, which the writers' callers format their lines with
 
 // An output file whose "\n" are written as CR LF. Buffered; closed by
 // close() or the destructor. Write errors are remembered, not reported on
@@ -48,39 +52,4 @@ class dos_text_file {
   bool failed_ = false;
   int error_number_ = 0;
   bool last_was_cr_ = false;
-};
-
-// Formats like sprintf into a std::string (no length limit).
-std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Reads physical lines of any length: a data file's over-long line is never
-// split into several lines.
-class line_reader {
- public:
-  line_reader() = default;
-  ~line_reader() { close(); }
-  line_reader(const line_reader&) = delete;
-  line_reader& operator=(const line_reader&) = delete;
-
-  bool open(const std::string& path);
-  bool is_open() const { return file_ != nullptr; }
-  // Gives the open file these permission bits, as chmod does (the umask
-  // does not apply). False when the file system refuses.
-  bool set_permissions(unsigned permissions);
-  void close();
-
-  struct line {
-    std::string text;    // without the line end; a CR before the LF is dropped
-    bool ended = false;  // a line feed ended it (false: the file ended first)
-  };
-  // False when no byte at all could be read (end of file).
-  bool read(line& out);
-  // True once a read has met the end of the file, as feof() after fgets: a
-  // last line ended by a line feed does not set it, a last line without one
-  // (or a read that found nothing) does.
-  bool at_end() const { return at_end_; }
-
- private:
-  std::FILE* file_ = nullptr;
-  bool at_end_ = false;
 };

@@ -5,7 +5,8 @@
 // A record is written line by line as the owner/IRM scan learns its parts:
 // the start (marker and path line), comment lines after a failure, the owner
 // line, the IRM line, the end (empty line). The writers take what they print
-// as arguments; every "\n" reaches the disk as CR LF.
+// as arguments; every "\n" reaches the disk as CR LF. A failed write is
+// remembered by the dos_text_file (its failed()), which the caller checks.
 #pragma once
 
 #include <cstdint>

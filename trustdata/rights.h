@@ -1,6 +1,7 @@
 // Rights masks, object IDs and the names under which trustees and owners are
 // stored: the vocabulary shared by the collector, the restorer and the
-// converter.
+// converter. Values and pure functions only: no state, and nothing here
+// fails (a rights text is read letter by letter, whatever else it holds).
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "trustee_file.h"
 
+#include "text.h"
+
 const std::array<std::string_view, 6> no_scan_box_lines = {
     "\n #############################################\n",
     " ### No trustee assignments were collected ###\n",
@@ -92,10 +94,6 @@ void write_trustee_record(dos_text_file& file, char item_kind, std::string_view 
   text += format_rights(rights);
   text += "]\n\n";
   file.write(text);
-}
-
-void write_no_scan_box(dos_text_file& file) {
-  for (std::string_view line : no_scan_box_lines) file.write(line);
 }
 
 void write_trustee_trailer(dos_text_file& file, const run_totals& t, bool zap_mode) {

@@ -4,7 +4,8 @@
 //
 // The writers take what they print as arguments (names, flags, counts); they
 // know nothing of the collector's run state. Every "\n" they write reaches
-// the disk as CR LF through dos_text_file, and none of them flushes.
+// the disk as CR LF through dos_text_file, and none of them flushes; a
+// failed write is remembered there (failed()), for the caller to check.
 #pragma once
 
 #include <array>
@@ -70,7 +71,6 @@ void write_trustee_record(dos_text_file& file, char item_kind, std::string_view 
 // (the first with an empty line) so readers see comments. The collector's run
 // summary shows the same lines on the console and in the report.
 extern const std::array<std::string_view, 6> no_scan_box_lines;
-void write_no_scan_box(dos_text_file& file);
 
 // The counters of a finished walk that the trailers print (signed 32-bit).
 struct run_totals {

@@ -158,7 +158,9 @@ TEST(TrusteeTrailer, PluralRulesOfEachLine) {
 }
 
 TEST(TrusteeFile, NoScanBoxAndAbortTrailer) {
-  EXPECT_EQ(written([](dos_text_file& file) { write_no_scan_box(file); }),
+  EXPECT_EQ(written([](dos_text_file& file) {
+              for (std::string_view line : no_scan_box_lines) file.write(line);
+            }),
             crlf("\n #############################################\n"
                  " ### No trustee assignments were collected ###\n"
                  " ###  because the -t option was specified  ###\n"
