@@ -148,7 +148,8 @@ TEST(text_format, texts_of_every_length_come_out_whole) {
   }
 }
 
-std::string formatted_by_buffer(format_buffer& buffer, const char* format, ...) {
+__attribute__((format(printf, 2, 3))) std::string formatted_by_buffer(format_buffer& buffer,
+                                                                      const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   const bool done = buffer.vformat(format, arguments);
