@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run_control.h"
+#include "check_output.h"
 #include "text.h"
 
 bool says_absent(nw_code code) {

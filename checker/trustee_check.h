@@ -8,6 +8,7 @@
 // missing, differs (other rights, or the entry's trustees unreadable),
 // same, no-path or create, no-name, refused, or skipped for the
 // supervisor; with -x the trustees an entry holds that none of its records
-// names follow its records as extra. A read error ends the check with
-// "Error reading [%s]: %s." and code 2.
-void check_trustees(check_run& run);
+// names follow its records as extra. True when it read the whole file;
+// false when the check must end (run.end): a read error ("Error reading
+// [%s]: %s.", code 2), ESC, Ctrl-C or SIGTERM, or a failed network.
+bool check_trustees(check_run& run);

@@ -5,7 +5,8 @@
 
 #include "run_state.h"
 
-// Runs the pass over options.owner_irm_file_name. A file that cannot be
-// opened ends the run (code 1, with the abort notice); so does ESC at its key
-// waits.
-void owner_irm_pass(restore_run& run);
+// Runs the pass over options.owner_irm_file_name on the run's session,
+// counting into run.counters. True when it read the whole file; false when
+// the run must end (run.end: a file that cannot be opened or read, ESC at
+// its key waits, Ctrl-C or SIGTERM), which the caller does with end_run.
+bool owner_irm_pass(restore_run& run);
