@@ -1,0 +1,197 @@
+#include "pass_fuzz_world.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "admin.h"
+#include "cli.h"
+#include "client.h"
+#include "console.h"
+#include "keyboard.h"
+
+namespace pass_fuzz {
+
+namespace {
+
+// The operations a fault can name, as the emulated network fixes them.
+constexpr std::array<const char*, 26> fault_operations = {
+    "client-init",
+    "locale",
+    "NWInitUnicodeTables",
+    "NWDSCreateContext",
+    "NWDSGetContext",
+    "NWDSSetContext",
+    "connection-by-name",
+    "get-primary",
+    "set-primary",
+    "NWAllocTemporaryDirectoryHandle",
+    "NWDeallocateDirectoryHandle",
+    "NWDSCanonicalizeName",
+    "NWScanForTrustees",
+    "NWDSMapIDToName",
+    "NWGetObjectName",
+    "remove-trustee",
+    "NWScanDirEntryInfo",
+    "long-name",
+    "NWDSMapNameToID",
+    "bindery-id-by-name",
+    "create-directory",
+    "NWAddTrustee",
+    "NWSetDirEntryInfo",
+    "find-first",
+    "find-next",
+    "open-file",
+};
+
+// Codes a fault returns: the network failing, the path and object codes the
+// programs tell apart, a busy entry, and a Directory Services error.
+constexpr std::array<int32_t, 8> fault_codes = {
+    0x88FF, 0x899C, 0x89FC, 0x898E, 0x8998, 0x89FF, 0x8980, -601,
+};
+
+constexpr std::array<const char*, 4> servers = {"FS2", "FS1", "OLD311", "FS2"};
+
+struct world {
+  std::string folder;
+  std::string network;  // the network file the client opens
+  std::string pristine;  // its bytes as the demo made them
+};
+
+world* the_world = nullptr;
+
+void remove_world() {
+  if (!the_world) return;
+  std::error_code ignored;
+  std::filesystem::current_path("/", ignored);
+  std::filesystem::remove_all(the_world->folder, ignored);
+}
+
+[[noreturn]] void give_up(const std::string& why) {
+  std::fprintf(stderr, "pass fuzz world: %s\n", why.c_str());
+  std::abort();
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// A tmpfs when there is one: writing the network back costs less there.
+std::string make_folder() {
+  const char* const base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(base) + "/quorvel-pass-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) give_up("cannot make a temporary folder");
+  return pattern;
+}
+
+void arm_fault(const input_settings& settings) {
+  if (settings.fault_operation.empty()) return;
+  std::string error;
+  network_handle network = admin_open(the_world->network, error);
+  if (!network) give_up("cannot open the network to arm a fault: " + error);
+  fault_spec fault;
+  fault.client = settings.fault_of_client;
+  if (!fault.client) fault.server = settings.server_name;
+  fault.operation = settings.fault_operation;
+  fault.path_glob = settings.fault_path_glob;
+  fault.code = settings.fault_code;
+  if (settings.fault_times != 0) fault.times = settings.fault_times;
+  const admin_result added = admin_add_fault(*network, fault);
+  if (!added.ok()) give_up("cannot arm a fault: " + added.error);
+  const admin_result closed = admin_close(network);
+  if (!closed.ok()) give_up("cannot close the network: " + closed.error);
+}
+
+}  // namespace
+
+input_settings read_settings(const uint8_t* data, std::size_t size) {
+  const uint8_t run = size > 0 ? data[0] : 0;
+  const uint8_t fault = size > 1 ? data[1] : 0xFF;
+  const uint8_t details = size > 2 ? data[2] : 0;
+  const uint8_t check = size > 3 ? data[3] : 0;
+  input_settings settings;
+  settings.bindery_mode = run & 0x01;
+  settings.back_to_3x = run & 0x02;
+  settings.report_on = run & 0x04;
+  settings.debug_flag = run & 0x08;
+  settings.process_owner = run & 0x10;
+  settings.process_irm = run & 0x20;
+  settings.verbose = check & 0x01;
+  settings.extras = check & 0x02;
+  settings.no_trustee = check & 0x04;
+  settings.server_name = servers[(run >> 6) & 0x03];
+  // Most inputs run without a fault: a fault byte arms one only below 4
+  // times the number of operations.
+  if (fault < fault_operations.size() * 4) {
+    settings.fault_operation = fault_operations[fault % fault_operations.size()];
+    settings.fault_code = fault_codes[details & 0x07];
+    settings.fault_of_client = details & 0x08;
+    settings.fault_times = (details >> 4) & 0x03;
+    if (details & 0x40) settings.fault_path_glob = "*\\*";
+  }
+  if (details & 0x80) settings.keys = "xxxxxxxx";
+  return settings;
+}
+
+void prepare_world() {
+  if (the_world) return;
+  auto* made = new world;
+  made->folder = make_folder();
+  const std::string demo = made->folder + "/demo.db";
+  std::FILE* const quiet = std::fopen("/dev/null", "w");
+  if (!quiet) give_up("cannot open /dev/null");
+  if (run_command_line({"--network", demo, "demo"}, quiet, quiet) != 0)
+    give_up("nwsim demo failed in " + made->folder);
+  std::fclose(quiet);
+  made->pristine = read_file(demo);
+  if (made->pristine.empty()) give_up("the demo network is empty");
+  made->network = made->folder + "/network.db";
+  if (::setenv("NWSIM_NETWORK", made->network.c_str(), 1) != 0) give_up("cannot set NWSIM_NETWORK");
+  std::error_code failed;
+  std::filesystem::current_path(made->folder, failed);
+  if (failed) give_up("cannot enter " + made->folder);
+  // The programs' console output is not the point: it goes nowhere, fast.
+  const int null_output = ::open("/dev/null", O_WRONLY);
+  if (null_output < 0 || ::dup2(null_output, STDOUT_FILENO) < 0) give_up("cannot quiet stdout");
+  ::close(null_output);
+  the_world = made;
+  std::atexit(remove_world);
+}
+
+void begin_input(const input_settings& settings) {
+  prepare_world();
+  for (const char* side : {"-wal", "-shm", "-journal"})
+    ::unlink((the_world->network + side).c_str());
+  write_data_file(the_world->network, the_world->pristine);
+  arm_fault(settings);
+  console_set_debug(settings.debug_flag);
+  keyboard_use_script(settings.keys);
+}
+
+void end_input() {
+  nw_shutdown_client();
+}
+
+void write_data_file(const std::string& name, std::string_view bytes) {
+  const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) give_up("cannot write " + name);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(file, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) give_up("cannot write " + name);
+    done += static_cast<std::size_t>(wrote);
+  }
+  ::close(file);
+}
+
+}  // namespace pass_fuzz
