@@ -24,9 +24,9 @@ enum class command_line_result {
 // them." after them.
 command_line_result scan_command_line(int argc, char* argv[], check_options& options);
 
-// The banner, in colour 12.
+// The banner, in the error colour.
 void show_banner(check_run& run);
 
 // The usage text: every option, the line grammar and the exit codes, in
-// colour 10.
+// the success colour.
 void show_usage(check_run& run);

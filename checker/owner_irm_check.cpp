@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "check_output.h"
 #include "colour.h"
 #include "console.h"
 #include "dos_file.h"
 #include "owner_irm_reading.h"
-#include "check_output.h"
 #include "target_view.h"
 #include "text.h"
 
@@ -141,7 +141,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
       const path_check test = check_directory(connection, target);
       if (test.state != entry_state::there) return {test.state, test.code, {}};
     } else if (!target.found || !target.parent_found) {
-      return {entry_state::absent, target.found ? nw_no_more_entries : target.code, {}};
+      return {entry_state::absent, target.found ? nw_invalid_path : target.code, {}};
     }
     nw_directory_handle handle = 0;
     const nw_code allocated =
@@ -231,7 +231,8 @@ bool check_owners_and_irms(check_run& run) {
       plain_write(format_text("[Line # %d] = <%s>\n", number, text.c_str()));
     };
   show_and_record(
-      run, format_text(" Owners and IRMs of [%s]:\n", run.options.owner_irm_file_name.c_str()), colour::normal);
+      run, format_text(" Owners and IRMs of [%s]:\n", run.options.owner_irm_file_name.c_str()),
+      colour::normal);
   if (!reading.run()) {
     plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
                  reader.file.error_text().c_str());

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "check_output.h"
 #include "clock.h"
+#include "colour.h"
 #include "command_line.h"
 #include "console.h"
-#include "check_output.h"
-#include "colour.h"
 #include "keyboard.h"
 #include "owner_irm_check.h"
 #include "trustee_check.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "check_output.h"
 #include "colour.h"
 #include "console.h"
 #include "dos_file.h"
-#include "check_output.h"
 #include "target_view.h"
 #include "text.h"
 #include "trustee_reading.h"

@@ -28,6 +28,8 @@ void check_once(const pass_fuzz::input_settings& settings) {
   options.no_trustee = settings.no_trustee && (options.process_owner || options.process_irm);
   options.verbose = settings.verbose;
   options.extras = settings.extras;
+  options.trustee_file_name = pass_fuzz::world_path("TRUSTEE.DAT");
+  options.owner_irm_file_name = pass_fuzz::world_path("OWNER.IRM");
 
   if (session_init_client(nw_access::read).how == session_end::go_on &&
       session_set_up(run->session, session_flavour::checker, options.server_name,
@@ -57,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (trustee_size > size - at) trustee_size = size - at;
   const char* const bytes = reinterpret_cast<const char*>(data) + at;
   pass_fuzz::begin_input(settings);
-  pass_fuzz::write_data_file("TRUSTEE.DAT", {bytes, trustee_size});
-  pass_fuzz::write_data_file("OWNER.IRM", {bytes + trustee_size, size - at - trustee_size});
+  pass_fuzz::write_data_file(pass_fuzz::world_path("TRUSTEE.DAT"), {bytes, trustee_size});
+  pass_fuzz::write_data_file(pass_fuzz::world_path("OWNER.IRM"),
+                             {bytes + trustee_size, size - at - trustee_size});
   check_once(settings);
   pass_fuzz::end_input();
   return 0;

@@ -61,7 +61,7 @@ constexpr std::array<const char*, 4> servers = {"FS2", "FS1", "OLD311", "FS2"};
 
 struct world {
   std::string folder;
-  std::string network;  // the network file the client opens
+  std::string network;   // the network file the client opens
   std::string pristine;  // its bytes as the demo made them
 };
 
@@ -70,7 +70,6 @@ world* the_world = nullptr;
 void remove_world() {
   if (!the_world) return;
   std::error_code ignored;
-  std::filesystem::current_path("/", ignored);
   std::filesystem::remove_all(the_world->folder, ignored);
 }
 
@@ -157,9 +156,6 @@ void prepare_world() {
   if (made->pristine.empty()) give_up("the demo network is empty");
   made->network = made->folder + "/network.db";
   if (::setenv("NWSIM_NETWORK", made->network.c_str(), 1) != 0) give_up("cannot set NWSIM_NETWORK");
-  std::error_code failed;
-  std::filesystem::current_path(made->folder, failed);
-  if (failed) give_up("cannot enter " + made->folder);
   // The programs' console output is not the point: it goes nowhere, fast.
   const int null_output = ::open("/dev/null", O_WRONLY);
   if (null_output < 0 || ::dup2(null_output, STDOUT_FILENO) < 0) give_up("cannot quiet stdout");
@@ -182,13 +178,18 @@ void end_input() {
   nw_shutdown_client();
 }
 
-void write_data_file(const std::string& name, std::string_view bytes) {
-  const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) give_up("cannot write " + name);
+std::string world_path(const std::string& name) {
+  prepare_world();
+  return the_world->folder + "/" + name;
+}
+
+void write_data_file(const std::string& path, std::string_view bytes) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) give_up("cannot write " + path);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = ::write(file, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) give_up("cannot write " + name);
+    if (wrote <= 0) give_up("cannot write " + path);
     done += static_cast<std::size_t>(wrote);
   }
   ::close(file);

@@ -1,7 +1,9 @@
 // The world the pass fuzz targets (restore_trustees, restore_owner_irm,
 // check_records) run their inputs in: the demo network in a temporary
-// folder that becomes the current folder, put back as it was before every
-// input, with the one fault the input arms.
+// folder, put back as it was before every input, with the one fault the
+// input arms. The data files and the report are written in that folder,
+// by full paths: the current folder is the fuzzer's, whose corpus paths
+// may be relative to it.
 //
 // An input opens with a few bytes of settings (input_settings), then the
 // data. Between inputs the client is shut down, the network file is
@@ -20,16 +22,16 @@ namespace pass_fuzz {
 
 // What the first bytes of an input choose.
 struct input_settings {
-  bool bindery_mode = false;  // -b
-  bool back_to_3x = false;    // -3
-  bool report_on = false;     // -r
-  bool debug_flag = false;    // -d
-  bool process_owner = false; // -o
-  bool process_irm = false;   // -i
-  bool verbose = false;       // QVCHECK -v
-  bool extras = false;        // QVCHECK -x
-  bool no_trustee = false;    // QVCHECK -t (with -o or -i)
-  std::string server_name;    // FS1, FS2 or OLD311
+  bool bindery_mode = false;   // -b
+  bool back_to_3x = false;     // -3
+  bool report_on = false;      // -r
+  bool debug_flag = false;     // -d
+  bool process_owner = false;  // -o
+  bool process_irm = false;    // -i
+  bool verbose = false;        // QVCHECK -v
+  bool extras = false;         // QVCHECK -x
+  bool no_trustee = false;     // QVCHECK -t (with -o or -i)
+  std::string server_name;     // FS1, FS2 or OLD311
   // Keys for the waits: none (the end of scripted input: Enter, ESC to a
   // decision) or a few ordinary keys (a decision goes on).
   std::string keys;
@@ -61,7 +63,10 @@ void begin_input(const input_settings& settings);
 // Shuts the client down after the input.
 void end_input();
 
-// Writes bytes to name in the current folder (the world's folder).
-void write_data_file(const std::string& name, std::string_view bytes);
+// The full path of name in the world's folder.
+std::string world_path(const std::string& name);
+
+// Writes bytes to the file at path (made or emptied first).
+void write_data_file(const std::string& path, std::string_view bytes);
 
 }  // namespace pass_fuzz

@@ -21,6 +21,9 @@ void restore_once(const input_settings& settings, bool trustees, bool owner_irm)
   options.no_trustee = !trustees;
   options.process_owner = owner_irm && settings.process_owner;
   options.process_irm = owner_irm && settings.process_irm;
+  options.trustee_file_name = world_path("TRUSTEE.DAT");
+  options.owner_irm_file_name = world_path("OWNER.IRM");
+  options.report_file_name = world_path("QVLOAD.RPT");
 
   if (session_init_client().how == session_end::go_on) {
     const session_result set_up =

@@ -1,6 +1,6 @@
 // One QVLOAD data set in the fuzz world: the session set up as the program
 // sets it up, the passes asked for run in-process over the data files in
-// the current folder, the summary written when they read their files
+// the world's folder, the summary written when they read their files
 // whole, and everything released again.
 #pragma once
 

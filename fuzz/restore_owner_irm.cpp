@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     settings.process_owner = settings.process_irm = true;
   const std::size_t skip = size < pass_fuzz::settings_size ? size : pass_fuzz::settings_size;
   pass_fuzz::begin_input(settings);
-  pass_fuzz::write_data_file("OWNER.IRM",
+  pass_fuzz::write_data_file(pass_fuzz::world_path("OWNER.IRM"),
                              {reinterpret_cast<const char*>(data) + skip, size - skip});
   pass_fuzz::restore_once(settings, false, true);
   pass_fuzz::end_input();

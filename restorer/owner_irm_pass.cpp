@@ -45,14 +45,12 @@ class owner_irm_restore : public owner_irm_reading_events {
   void main_loop_line() override { show_progress(run_, ".", colour::normal); }
   void create_directory_keyword() override { note_create_directory(run_); }
   void long_names_keyword() override { note_long_names(run_); }
-  void bindery_keyword() override {
-    warn_bindery_keyword(run_, run_.options.owner_irm_file_name);
-  }
+  void bindery_keyword() override { warn_bindery_keyword(run_, run_.options.owner_irm_file_name); }
   void irm_information_missing() override {
-    show_and_record(run_,
-                    format_text("\nNo IRM information in [%s].\n",
-                                run_.options.owner_irm_file_name.c_str()),
-                    colour::error);
+    show_and_record(
+        run_,
+        format_text("\nNo IRM information in [%s].\n", run_.options.owner_irm_file_name.c_str()),
+        colour::error);
   }
   void ownership_information_missing() override {
     show_and_record(run_,
@@ -90,8 +88,8 @@ class owner_irm_restore : public owner_irm_reading_events {
 
   void owner_resolved(const owner_irm_record& entry) override {
     if (entry.owner.outcome == name_outcome::wrong_form) {
-      const std::string text = format_text(" *** Ownership of [%s] not assigned to:\n",
-                                           entry.owner_name.c_str());
+      const std::string text =
+          format_text(" *** Ownership of [%s] not assigned to:\n", entry.owner_name.c_str());
       show(run_, text, colour::warning);
       record_line(run_, " " + text);
     } else if (entry.owner.outcome == name_outcome::lookup_failed) {
@@ -144,8 +142,7 @@ class owner_irm_restore : public owner_irm_reading_events {
 
   // The entry must be reachable (a missing directory is created when the
   // file asked for it). False when the record is done.
-  bool entry_reachable(owner_irm_record& entry, record_target& target,
-                       owner_irm_reading& reading) {
+  bool entry_reachable(owner_irm_record& entry, record_target& target, owner_irm_reading& reading) {
     const bool debug = run_.options.debug_flag;
     const bool report = run_.options.report_on;
     const nw_connection connection = run_.session.connection;
@@ -182,8 +179,7 @@ class owner_irm_restore : public owner_irm_reading_events {
     }
     show_and_record(run_, format_text(" *** Directory <%s> does not exist. ", entry.path.c_str()),
                     colour::error);
-    if (create_missing_directory(run_, reading.long_paths(), entry.path, target) !=
-        nw_success) {
+    if (create_missing_directory(run_, reading.long_paths(), entry.path, target) != nw_success) {
       show_and_record(run_, " >> Not Created <<\n", colour::error);
       --found_counter(run_, entry);
       return false;
@@ -200,9 +196,9 @@ class owner_irm_restore : public owner_irm_reading_events {
     const uint16_t attributes = entry_attributes(entry.is_directory);
     // Not tested: with no handle the scan fails and says why.
     nw_directory_handle handle = 0;
-    const bool have_handle = target.parent_found &&
-                             NWAllocTemporaryDirectoryHandle(connection, 0, target.parent, handle,
-                                                             nullptr) == nw_success;
+    const bool have_handle =
+        target.parent_found && NWAllocTemporaryDirectoryHandle(connection, 0, target.parent, handle,
+                                                               nullptr) == nw_success;
     if (!have_handle) handle = 0;
     auto release = [&] {
       if (have_handle) NWDeallocateDirectoryHandle(connection, handle);
@@ -217,7 +213,8 @@ class owner_irm_restore : public owner_irm_reading_events {
                       format_text("NWScanDirEntryInfo on [%s][%s\\%s] failed: ", kind_text(entry),
                                   entry.parent.c_str(), entry.name.c_str()),
                       colour::error);
-      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), colour::error);
+      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code),
+                      colour::error);
       show_mappings(entry);
       show_and_record(run_, "\n", colour::error);
       release();
@@ -253,8 +250,9 @@ class owner_irm_restore : public owner_irm_reading_events {
     bool irm_line_shown = false;
     if (run_.options.report_on) {
       if (put_owner)
-        show_and_record(
-            run_, format_text(" %s is assigned ownership to:\n", entry.owner_name.c_str()), colour::success);
+        show_and_record(run_,
+                        format_text(" %s is assigned ownership to:\n", entry.owner_name.c_str()),
+                        colour::success);
       show_arrow(entry, colour::success);
       if (put_irm) {
         show_and_record(run_, format_text(" IRM of %s assigned.\n\n", entry.irm_text.c_str()),

@@ -31,8 +31,8 @@ void show_progress(restore_run& run, std::string_view mark, int mark_colour) {
     page_print(mark, mark_colour, &run.options.paging_line_count, &run.options.paging_enabled);
 }
 
-void show_mapping(restore_run& run, long lines_before, const map_rule* rule,
-                  std::string_view saved, std::string_view mapped) {
+void show_mapping(restore_run& run, long lines_before, const map_rule* rule, std::string_view saved,
+                  std::string_view mapped) {
   if (!rule || run.lines_shown == lines_before) return;
   // "     (mapped: %s -> %s)", put together by hand: every record may have one.
   std::string line = "     (mapped: ";
@@ -51,17 +51,17 @@ void show_refusal(restore_run& run, std::string_view reason) {
 }
 
 void show_listing_failure(restore_run& run, const record_target& target) {
-  show_and_record(run,
-                  format_text(" *** Listing of [%s] failed: 0x%x (%d)\n",
-                              target.listed_directory.c_str(),
-                              static_cast<unsigned>(target.code), target.code),
-                  colour::error);
+  show_and_record(
+      run,
+      format_text(" *** Listing of [%s] failed: 0x%x (%d)\n", target.listed_directory.c_str(),
+                  static_cast<unsigned>(target.code), target.code),
+      colour::error);
 }
 
 void report_lookup_failure(restore_run& run, std::string_view name, nw_code code) {
   const std::string text(name);
-  print_and_record(run, format_text("NWDSMapNameToID returned 0x%x (%d)\n",
-                                    static_cast<unsigned>(code), code));
+  print_and_record(
+      run, format_text("NWDSMapNameToID returned 0x%x (%d)\n", static_cast<unsigned>(code), code));
   print_and_record(run, format_text("when tring to map <%s>\n", text.c_str()));
 }
 

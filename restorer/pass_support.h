@@ -29,8 +29,8 @@ void show_progress(restore_run& run, std::string_view mark, int mark_colour);
 // begun): "     (mapped: %s -> %s)" shown and recorded (normal colour) after
 // them. A record that showed nothing (a restore without -r shows no line
 // for an assignment made) gets none either.
-void show_mapping(restore_run& run, long lines_before, const map_rule* rule,
-                  std::string_view saved, std::string_view mapped);
+void show_mapping(restore_run& run, long lines_before, const map_rule* rule, std::string_view saved,
+                  std::string_view mapped);
 
 // Shows and records the refusal line of reason (" *** Record refused: %s.",
 // error colour), on a line of its own after the progress marks.

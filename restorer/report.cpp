@@ -34,7 +34,8 @@ void write_trustee_group(restore_run& run, const char* kind_words, int32_t found
                               static_cast<long>(found), kind_words),
                   colour::normal);
   show_and_record(
-      run, format_text("          -- %ld trustee assignments made.", static_cast<long>(made)), colour::normal);
+      run, format_text("          -- %ld trustee assignments made.", static_cast<long>(made)),
+      colour::normal);
   show_errors(run, found - made, line_end);
 }
 
@@ -89,8 +90,10 @@ void write_owner_irm_block(restore_run& run) {
   const run_options& options = run.options;
   const restore_counters& counters = run.counters;
   if (!options.process_owner && !options.process_irm) {
-    show_and_record(run, "\n *** The SetOwner or SetIRM option was not specified.\n", colour::normal);
-    show_and_record(run, " (or no OwnerIRMFile filename was found for this set.)\n", colour::normal);
+    show_and_record(run, "\n *** The SetOwner or SetIRM option was not specified.\n",
+                    colour::normal);
+    show_and_record(run, " (or no OwnerIRMFile filename was found for this set.)\n",
+                    colour::normal);
     return;
   }
   show_and_record(run, "\n\n", colour::normal);
@@ -161,7 +164,8 @@ bool open_report(restore_run& run) {
   }
   if (options.back_to_3x) report.write("# [ -3 option is used ].\n");
   report.write("#\n");
-  show_and_record(run, format_text("# *** Data Set #%d ***\n#\n\n\n", data_set_number), colour::normal);
+  show_and_record(run, format_text("# *** Data Set #%d ***\n#\n\n\n", data_set_number),
+                  colour::normal);
   return true;
 }
 
@@ -171,7 +175,8 @@ void write_run_summary(restore_run& run) {
                               "Set #%d)\n\n",
                               data_set_number),
                   colour::normal);
-  if (run.options.long_name_support) show_and_record(run, " *** Long name support enabled.\n", colour::normal);
+  if (run.options.long_name_support)
+    show_and_record(run, " *** Long name support enabled.\n", colour::normal);
   write_trustee_block(run);
   write_owner_irm_block(run);
   write_map_block(run);

@@ -82,8 +82,7 @@ bool restore_data_set(restore_run& run) {
   run.options.pass_in_progress = true;
   run.counters = restore_counters{};
   if (!run.options.no_trustee && !trustee_pass(run)) return false;
-  if ((run.options.process_owner || run.options.process_irm) && !owner_irm_pass(run))
-    return false;
+  if ((run.options.process_owner || run.options.process_irm) && !owner_irm_pass(run)) return false;
   run.options.pass_in_progress = false;
   return true;
 }

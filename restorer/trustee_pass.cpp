@@ -31,9 +31,7 @@ class trustee_restore : public trustee_reading_events {
   void main_loop_line() override { show_progress(run_, ".", colour::normal); }
   void create_directory_keyword() override { note_create_directory(run_); }
   void long_names_keyword() override { note_long_names(run_); }
-  void bindery_keyword() override {
-    warn_bindery_keyword(run_, run_.options.trustee_file_name);
-  }
+  void bindery_keyword() override { warn_bindery_keyword(run_, run_.options.trustee_file_name); }
 
   void record_begun(const trustee_record& record) override {
     lines_before_ = run_.lines_shown;
@@ -124,7 +122,8 @@ class trustee_restore : public trustee_reading_events {
       // connection, which is the target server's.
       if (test_file(target) == 0) return true;
       if (!debug) show(run_, "\n", colour::normal);
-      show_and_record(run_, format_text("File <%s> does not exist. ", record.path.c_str()), colour::error);
+      show_and_record(run_, format_text("File <%s> does not exist. ", record.path.c_str()),
+                      colour::error);
       show_and_record(run_, "Cannot assign rights.\n", colour::error);
       --made_counter(run_, record);
       return false;
@@ -143,8 +142,9 @@ class trustee_restore : public trustee_reading_events {
     show_and_record(run_, format_text("Directory <%s> does not exist.\n", record.path.c_str()),
                     colour::error);
     if (!reading.create_directories()) {
-      show_and_record(
-          run_, format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()), colour::error);
+      show_and_record(run_,
+                      format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()),
+                      colour::error);
       --made_counter(run_, record);
       if (debug) {
         report_missing_directory_code(run_, test.allocated);
@@ -154,8 +154,7 @@ class trustee_restore : public trustee_reading_events {
       }
       return false;
     }
-    if (create_missing_directory(run_, reading.long_paths(), record.path, target) !=
-        nw_success) {
+    if (create_missing_directory(run_, reading.long_paths(), record.path, target) != nw_success) {
       show_and_record(run_, " >> Not Created <<\n", colour::error);
       --made_counter(run_, record);
       return false;
@@ -176,7 +175,8 @@ class trustee_restore : public trustee_reading_events {
     if (code != nw_success) {
       if (!run_.options.debug_flag) show(run_, "\n", colour::normal);
       show_and_record(run_, "NWAddTrustee failed: ", colour::error);
-      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), colour::error);
+      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code),
+                      colour::error);
       show_and_record(run_, arrow(), colour::path);
       --made_counter(run_, record);
       // [Public] is assigned by its fixed ID: a server without that object
