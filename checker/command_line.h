@@ -1,4 +1,7 @@
-// QVCHECK's command line, banner and usage text.
+// QVCHECK's command line, banner and usage text. Scanning fills
+// check_options only and prints its refusal lines plainly; the banner and
+// the usage text go to the console. Single-threaded: the option scanner
+// keeps its place in globals (options.h).
 #pragma once
 
 #include "run_state.h"

@@ -1,6 +1,8 @@
 // The owner and IRM pass of the check: reads OWNER.IRM as QVLOAD reads it
 // and compares each record's owner (-o) and inherited rights mask (-i) with
-// what its entry holds on the target.
+// what its entry holds on the target. It only reads the target; every
+// finding goes through the output sink (check_output.h), and the pass never
+// leaves the process.
 #pragma once
 
 #include "run_state.h"

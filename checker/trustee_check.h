@@ -1,5 +1,7 @@
 // The trustee pass of the check: reads TRUSTEE.DAT as QVLOAD reads it and
 // compares each record with the trustees its entry holds on the target.
+// It only reads the target; every finding goes through the output sink
+// (check_output.h), and the pass never leaves the process.
 #pragma once
 
 #include "run_state.h"

@@ -1,4 +1,7 @@
-// The restorer's command line, banner and usage text.
+// The restorer's command line, banner and usage text. Scanning fills
+// run_options only and prints its refusal lines plainly; the banner and the
+// usage text go to the console. Single-threaded: the option scanner keeps
+// its place in globals (options.h).
 #pragma once
 
 #include "run_state.h"

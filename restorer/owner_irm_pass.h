@@ -1,6 +1,9 @@
 // The owner and IRM pass: reads OWNER.IRM and sets the owner and the
 // inherited rights mask of each recorded directory or file on the target
-// server, as far as -o and -i ask for them and the file carries them.
+// server, as far as -o and -i ask for them and the file carries them. Each
+// entry updated is one NWSetDirEntryInfo call on the run's session; every
+// entry that is not says why on its own line (through run_output.h). The
+// pass never leaves the process.
 #pragma once
 
 #include "run_state.h"

@@ -3,7 +3,9 @@
 // that say why a record is refused or a name not found, the notes of the
 // keywords both passes take alike, the "[S]Bindery_Mode" warning, the
 // failure lines of a directory's existence test, and the creation of a
-// missing directory. Every line a call prints is named.
+// missing directory. Every line a call prints is named. Nothing here ends
+// the run: a call that finds it must end requests it (run_state.h) and
+// says so in its contract.
 #pragma once
 
 #include <string>

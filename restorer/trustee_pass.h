@@ -1,6 +1,9 @@
 // The trustee pass: reads TRUSTEE.DAT and makes each recorded user or group
 // a trustee of the recorded directory or file on the target server, with the
-// recorded rights.
+// recorded rights. Each record applied is one NWAddTrustee call on the
+// run's session; every record that is not says why on its own line
+// (through run_output.h) and counts as an error of its kind. The pass never
+// leaves the process.
 #pragma once
 
 #include "run_state.h"
