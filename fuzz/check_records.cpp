@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "migration_map.h"
 #include "pass_fuzz_world.h"
 #include "run_control.h"
 #include "run_state.h"
@@ -31,12 +32,18 @@ void check_once(const pass_fuzz::input_settings& settings) {
   options.trustee_file_name = pass_fuzz::world_path("TRUSTEE.DAT");
   options.owner_irm_file_name = pass_fuzz::world_path("OWNER.IRM");
 
+  if (settings.use_map) {
+    options.map_file_name = pass_fuzz::world_path(pass_fuzz::map_file_name);
+    if (!read_map_file(options.map_file_name, run->map).empty())
+      pass_fuzz::world_failed("the world's migration map is refused");
+  }
   if (session_init_client(nw_access::read).how == session_end::go_on &&
       session_set_up(run->session, session_flavour::checker, options.server_name,
                      options.bindery_mode, options.debug_flag)
               .how == session_end::go_on &&
       open_data_files(*run) && compare_data_set(*run)) {
-    const std::string summary = run->tally.summary_text(run->compared, options.extras, nullptr);
+    const std::string summary = run->tally.summary_text(
+        run->compared, options.extras, options.map_file_name.empty() ? nullptr : &run->map);
     (void)summary;
     (void)run->tally.exit_code(run->compared, options.extras);
   }

@@ -59,6 +59,21 @@ constexpr std::array<int32_t, 8> fault_codes = {
 
 constexpr std::array<const char*, 4> servers = {"FS2", "FS1", "OLD311", "FS2"};
 
+// Rules of every kind a map holds: names to other existing objects, to one
+// the target lacks, a bindery name to an NDS one, paths to another volume,
+// to a new long name and from the 8.3 form.
+constexpr std::string_view migration_map_text =
+    "# the demo network, renamed and moved\n"
+    "name CN=Admin.OU=IT.O=Acme = CN=Backup.OU=IT.O=Acme\n"
+    "name CN=Bob.OU=Sales.O=Acme = CN=Nobody.OU=Sales.O=Acme\n"
+    "name STAFF = CN=Staff.OU=IT.O=Acme\n"
+    "name HELPDESK = .CN=Helpdesk.OU=IT.O=Acme\n"
+    "name [Public][NDS] = CN=Alice.OU=Sales.O=Acme\n"
+    "path SYS:\\PUBLIC = DATA:\\PUBLIC\n"
+    "path SYS:\\Company Documents = SYS:\\Company Docs\n"
+    "path SYS:APPS = SYS:\\HOME\n"
+    "path SYS:\\HOME\\JSMITH = SYS:\\HOME\\MJONES\n";
+
 struct world {
   std::string folder;
   std::string network;   // the network file the client opens
@@ -73,11 +88,6 @@ void remove_world() {
   std::filesystem::remove_all(the_world->folder, ignored);
 }
 
-[[noreturn]] void give_up(const std::string& why) {
-  std::fprintf(stderr, "pass fuzz world: %s\n", why.c_str());
-  std::abort();
-}
-
 std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream bytes;
@@ -89,7 +99,7 @@ std::string read_file(const std::string& path) {
 std::string make_folder() {
   const char* const base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
   std::string pattern = std::string(base) + "/quorvel-pass-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) give_up("cannot make a temporary folder");
+  if (::mkdtemp(pattern.data()) == nullptr) world_failed("cannot make a temporary folder");
   return pattern;
 }
 
@@ -97,7 +107,7 @@ void arm_fault(const input_settings& settings) {
   if (settings.fault_operation.empty()) return;
   std::string error;
   network_handle network = admin_open(the_world->network, error);
-  if (!network) give_up("cannot open the network to arm a fault: " + error);
+  if (!network) world_failed("cannot open the network to arm a fault: " + error);
   fault_spec fault;
   fault.client = settings.fault_of_client;
   if (!fault.client) fault.server = settings.server_name;
@@ -106,12 +116,17 @@ void arm_fault(const input_settings& settings) {
   fault.code = settings.fault_code;
   if (settings.fault_times != 0) fault.times = settings.fault_times;
   const admin_result added = admin_add_fault(*network, fault);
-  if (!added.ok()) give_up("cannot arm a fault: " + added.error);
+  if (!added.ok()) world_failed("cannot arm a fault: " + added.error);
   const admin_result closed = admin_close(network);
-  if (!closed.ok()) give_up("cannot close the network: " + closed.error);
+  if (!closed.ok()) world_failed("cannot close the network: " + closed.error);
 }
 
 }  // namespace
+
+void world_failed(const std::string& why) {
+  std::fprintf(stderr, "pass fuzz world: %s\n", why.c_str());
+  std::abort();
+}
 
 input_settings read_settings(const uint8_t* data, std::size_t size) {
   const uint8_t run = size > 0 ? data[0] : 0;
@@ -128,6 +143,7 @@ input_settings read_settings(const uint8_t* data, std::size_t size) {
   settings.verbose = check & 0x01;
   settings.extras = check & 0x02;
   settings.no_trustee = check & 0x04;
+  settings.use_map = check & 0x08;
   settings.server_name = servers[(run >> 6) & 0x03];
   // Most inputs run without a fault: a fault byte arms one only below 4
   // times the number of operations.
@@ -148,17 +164,20 @@ void prepare_world() {
   made->folder = make_folder();
   const std::string demo = made->folder + "/demo.db";
   std::FILE* const quiet = std::fopen("/dev/null", "w");
-  if (!quiet) give_up("cannot open /dev/null");
+  if (!quiet) world_failed("cannot open /dev/null");
   if (run_command_line({"--network", demo, "demo"}, quiet, quiet) != 0)
-    give_up("nwsim demo failed in " + made->folder);
+    world_failed("nwsim demo failed in " + made->folder);
   std::fclose(quiet);
   made->pristine = read_file(demo);
-  if (made->pristine.empty()) give_up("the demo network is empty");
+  if (made->pristine.empty()) world_failed("the demo network is empty");
   made->network = made->folder + "/network.db";
-  if (::setenv("NWSIM_NETWORK", made->network.c_str(), 1) != 0) give_up("cannot set NWSIM_NETWORK");
+  write_data_file(made->folder + "/" + map_file_name, migration_map_text);
+  if (::setenv("NWSIM_NETWORK", made->network.c_str(), 1) != 0)
+    world_failed("cannot set NWSIM_NETWORK");
   // The programs' console output is not the point: it goes nowhere, fast.
   const int null_output = ::open("/dev/null", O_WRONLY);
-  if (null_output < 0 || ::dup2(null_output, STDOUT_FILENO) < 0) give_up("cannot quiet stdout");
+  if (null_output < 0 || ::dup2(null_output, STDOUT_FILENO) < 0)
+    world_failed("cannot quiet stdout");
   ::close(null_output);
   the_world = made;
   std::atexit(remove_world);
@@ -185,11 +204,11 @@ std::string world_path(const std::string& name) {
 
 void write_data_file(const std::string& path, std::string_view bytes) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) give_up("cannot write " + path);
+  if (file < 0) world_failed("cannot write " + path);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = ::write(file, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) give_up("cannot write " + path);
+    if (wrote <= 0) world_failed("cannot write " + path);
     done += static_cast<std::size_t>(wrote);
   }
   ::close(file);

@@ -31,6 +31,7 @@ struct input_settings {
   bool verbose = false;        // QVCHECK -v
   bool extras = false;         // QVCHECK -x
   bool no_trustee = false;     // QVCHECK -t (with -o or -i)
+  bool use_map = false;        // -m with the world's migration map
   std::string server_name;     // FS1, FS2 or OLD311
   // Keys for the waits: none (the end of scripted input: Enter, ESC to a
   // decision) or a few ordinary keys (a decision goes on).
@@ -50,6 +51,10 @@ constexpr std::size_t settings_size = 4;
 // as 0).
 input_settings read_settings(const uint8_t* data, std::size_t size);
 
+// Ends the process with why on standard error: the world is broken, and a
+// fuzz run on a broken world must not pass silently.
+[[noreturn]] void world_failed(const std::string& why);
+
 // Made on first use: the folder, the demo network, the output and keys.
 // Aborts the process with a line on standard error when the world cannot
 // be made (a fuzz run on a broken machine must not pass silently).
@@ -62,6 +67,10 @@ void begin_input(const input_settings& settings);
 
 // Shuts the client down after the input.
 void end_input();
+
+// The world's migration map (names of the demo network renamed, a few of
+// its paths moved), for -m.
+constexpr const char* map_file_name = "MAP.TXT";
 
 // The full path of name in the world's folder.
 std::string world_path(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "migration_map.h"
 #include "report.h"
 #include "run_control.h"
 #include "run_state.h"
@@ -25,6 +26,11 @@ void restore_once(const input_settings& settings, bool trustees, bool owner_irm)
   options.owner_irm_file_name = world_path("OWNER.IRM");
   options.report_file_name = world_path("QVLOAD.RPT");
 
+  if (settings.use_map) {
+    options.map_file_name = world_path(map_file_name);
+    if (!read_map_file(options.map_file_name, run->map).empty())
+      world_failed("the world's migration map is refused");
+  }
   if (session_init_client().how == session_end::go_on) {
     const session_result set_up =
         session_set_up(run->session, session_flavour::restorer, options.server_name,
