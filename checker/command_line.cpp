@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "colour.h"
 #include "console.h"
 #include "options.h"
 #include "text.h"
@@ -45,6 +46,52 @@ void show(check_run& run, const char* text, int colour) {
   page_print(text, colour, &run.options.paging_line_count, &run.options.paging_enabled);
 }
 
+// The letters that only switch a setting on. False for any other letter.
+bool take_switch(int16_t letter, check_options& options) {
+  switch (letter) {
+    case 'b':
+    case 'B':
+      options.bindery_mode = true;
+      return true;
+    case '3':
+      options.back_to_3x = true;
+      return true;
+    case 'r':
+    case 'R':
+      options.report_on = true;
+      return true;
+    case 'a':
+    case 'A':
+      options.append_report = true;
+      return true;
+    case 't':
+      options.no_trustee = true;
+      return true;
+    case 'i':
+    case 'I':
+      options.process_irm = true;
+      return true;
+    case 'o':
+    case 'O':
+      options.process_owner = true;
+      return true;
+    case 'd':
+    case 'D':
+      options.debug_flag = true;
+      return true;
+    case 'v':
+    case 'V':
+      options.verbose = true;
+      return true;
+    case 'x':
+    case 'X':
+      options.extras = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 command_line_result scan_command_line(int argc, char* argv[], check_options& options) {
@@ -70,6 +117,7 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
       }
       break;
     }
+    if (take_switch(letter, options)) continue;
     switch (letter) {
       case 's':
       case 'S': {
@@ -83,44 +131,6 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
       case 'm':
       case 'M':
         if (!take_map_file_name(option_argument, options)) refused = true;
-        break;
-      case 'b':
-      case 'B':
-        options.bindery_mode = true;
-        break;
-      case '3':
-        options.back_to_3x = true;
-        break;
-      case 'r':
-      case 'R':
-        options.report_on = true;
-        break;
-      case 'a':
-      case 'A':
-        options.append_report = true;
-        break;
-      case 't':
-        options.no_trustee = true;
-        break;
-      case 'i':
-      case 'I':
-        options.process_irm = true;
-        break;
-      case 'o':
-      case 'O':
-        options.process_owner = true;
-        break;
-      case 'd':
-      case 'D':
-        options.debug_flag = true;
-        break;
-      case 'v':
-      case 'V':
-        options.verbose = true;
-        break;
-      case 'x':
-      case 'X':
-        options.extras = true;
         break;
       case 'h':
       case 'H':
@@ -150,8 +160,8 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
 
 void show_banner(check_run& run) {
   const std::string title = std::string("\n") + program_name + " " + program_version + "\n";
-  show(run, title.c_str(), 12);
-  show(run, "(Compare a save with the live server: nothing on it is changed)\n", 12);
+  show(run, title.c_str(), colour::error);
+  show(run, "(Compare a save with the live server: nothing on it is changed)\n", colour::error);
 }
 
 void show_usage(check_run& run) {
@@ -201,5 +211,5 @@ void show_usage(check_run& run) {
       "Example:\n",
       "          QVCHECK -s Server2 -o -i \n\n",
   };
-  for (const char* line : lines) show(run, line, 10);
+  for (const char* line : lines) show(run, line, colour::success);
 }

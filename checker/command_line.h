@@ -1,4 +1,7 @@
-// QVCHECK's command line, banner and usage text.
+// QVCHECK's command line, banner and usage text. Scanning fills
+// check_options only and prints its refusal lines plainly; the banner and
+// the usage text go to the console. Single-threaded: the option scanner
+// keeps its place in globals (options.h).
 #pragma once
 
 #include "run_state.h"
@@ -24,9 +27,9 @@ enum class command_line_result {
 // them." after them.
 command_line_result scan_command_line(int argc, char* argv[], check_options& options);
 
-// The banner, in colour 12.
+// The banner, in the error colour.
 void show_banner(check_run& run);
 
 // The usage text: every option, the line grammar and the exit codes, in
-// colour 10.
+// the success colour.
 void show_usage(check_run& run);

@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "check_output.h"
+#include "colour.h"
 #include "console.h"
 #include "dos_file.h"
 #include "owner_irm_reading.h"
-#include "run_control.h"
 #include "target_view.h"
 #include "text.h"
 
@@ -32,25 +33,26 @@ class owner_irm_comparison : public owner_irm_reading_events {
   owner_irm_comparison(check_run& run, const name_lookup& lookup) : run_(run), lookup_(lookup) {}
 
   void before_main_loop_read() override { poll_for_abort(run_); }
+  bool stop_reading() const override { return run_.end.requested; }
 
   void bindery_keyword() override {
-    show_and_record(run_, "\nWARNING: ", 14);
-    show_and_record(run_, "Bindery_Mode keyword found in ", 12);
+    show_and_record(run_, "\nWARNING: ", colour::warning);
+    show_and_record(run_, "Bindery_Mode keyword found in ", colour::error);
     show_and_record(run_, format_text("data file (%s)\n", run_.options.owner_irm_file_name.c_str()),
-                    12);
-    show_and_record(run_, "but -B flag not used!!\n", 12);
+                    colour::error);
+    show_and_record(run_, "but -B flag not used!!\n", colour::error);
   }
   void irm_information_missing() override {
     show_and_record(
         run_,
         format_text("\nNo IRM information in [%s].\n", run_.options.owner_irm_file_name.c_str()),
-        12);
+        colour::error);
   }
   void ownership_information_missing() override {
     show_and_record(run_,
                     format_text("\nNo Ownership information in [%s].\n",
                                 run_.options.owner_irm_file_name.c_str()),
-                    12);
+                    colour::error);
   }
 
   void record_begun(const owner_irm_record&) override {}
@@ -91,6 +93,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
 
   void record_ready(owner_irm_record& entry, record_target& target,
                     owner_irm_reading& reading) override {
+    if (run_.end.requested) return;
     const entry_read read = read_entry(entry, target);
     if (read.state == entry_state::absent && entry.is_directory &&
         would_create(run_, reading.long_paths(), reading.create_directories(), entry.path,
@@ -138,7 +141,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
       const path_check test = check_directory(connection, target);
       if (test.state != entry_state::there) return {test.state, test.code, {}};
     } else if (!target.found || !target.parent_found) {
-      return {entry_state::absent, target.found ? nw_no_more_entries : target.code, {}};
+      return {entry_state::absent, target.found ? nw_invalid_path : target.code, {}};
     }
     nw_directory_handle handle = 0;
     const nw_code allocated =
@@ -216,7 +219,7 @@ class owner_irm_comparison : public owner_irm_reading_events {
 
 }  // namespace
 
-void check_owners_and_irms(check_run& run) {
+bool check_owners_and_irms(check_run& run) {
   data_file_reader& reader = run.owner_irm_file;
   const name_lookup lookup{run.session.context, run.session.connection, run.options.bindery_mode,
                            run.options.back_to_3x};
@@ -228,12 +231,15 @@ void check_owners_and_irms(check_run& run) {
       plain_write(format_text("[Line # %d] = <%s>\n", number, text.c_str()));
     };
   show_and_record(
-      run, format_text(" Owners and IRMs of [%s]:\n", run.options.owner_irm_file_name.c_str()), 7);
+      run, format_text(" Owners and IRMs of [%s]:\n", run.options.owner_irm_file_name.c_str()),
+      colour::normal);
   if (!reading.run()) {
     plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
                  reader.file.error_text().c_str());
-    end_check(run, 2);
+    request_end(run, 2);
   }
+  if (run.end.requested) return false;
   run.compared.owners = run.options.process_owner && reading.has_owner_lines();
   run.compared.irms = run.options.process_irm && reading.has_irm_lines();
+  return true;
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "check_output.h"
 #include "clock.h"
+#include "colour.h"
 #include "command_line.h"
 #include "console.h"
 #include "keyboard.h"
@@ -17,37 +19,10 @@ check_run* current_check = nullptr;
 namespace {
 
 // Runs inside read_key when ESC is read (the poll before each line of a
-// pass); it never returns.
+// pass): the check's end is requested, and taken once control is back in
+// the run order.
 void esc_handler() {
-  abort_check(*current_check);
-}
-
-int colour_of(finding_word word) {
-  switch (word) {
-    case finding_word::missing:
-    case finding_word::no_path:
-    case finding_word::no_name:
-    case finding_word::refused:
-      return 12;
-    case finding_word::differs:
-    case finding_word::owner:
-    case finding_word::irm:
-      return 14;
-    case finding_word::create:
-      return 11;
-    case finding_word::extra:
-      return 13;
-    case finding_word::same:
-      return 10;
-    case finding_word::skipped:
-    case finding_word::name:
-      return 7;
-  }
-  return 7;
-}
-
-bool only_with_verbose(finding_word word) {
-  return word == finding_word::same || word == finding_word::skipped || word == finding_word::name;
+  if (current_check) abort_check(*current_check);
 }
 
 void close_files(check_run& run) {
@@ -56,15 +31,14 @@ void close_files(check_run& run) {
   run.report.close();
 }
 
-// A data file is opened before anything is compared, so a check that
-// cannot read its data says so before its first finding.
-void open_data_file(check_run& run, data_file_reader& reader, const std::string& name) {
+// False, with the end requested, when the file cannot be opened.
+bool open_data_file(check_run& run, data_file_reader& reader, const std::string& name) {
   if (run.options.debug_flag) plain_printf("Opening [%s] for input.\n", name.c_str());
-  if (!reader.file.open(name)) {
-    plain_printf("Error opening [%s] for input: %s.\n", name.c_str(),
-                 reader.file.error_text().c_str());
-    end_check(run, 2);
-  }
+  if (reader.file.open(name)) return true;
+  plain_printf("Error opening [%s] for input: %s.\n", name.c_str(),
+               reader.file.error_text().c_str());
+  request_end(run, 2);
+  return false;
 }
 
 // The report's header; with -a it follows what the file holds.
@@ -93,51 +67,16 @@ void open_report(check_run& run) {
   report.write("#\n");
 }
 
+// ESC at a page prompt of the lines shown so far ends the check.
+void end_if_requested(check_run& run) {
+  if (run.end.requested) end_check(run, run.end.exit_code);
+}
+
 void act_on_session(check_run& run, const session_result& result) {
   if (result.how != session_end::go_on) end_check(run, 2);
 }
 
 }  // namespace
-
-void show(check_run& run, std::string_view text, int colour) {
-  if (page_print(text, colour, &run.options.paging_line_count, &run.options.paging_enabled) != 0)
-    abort_check(run);
-}
-
-void show_and_record(check_run& run, std::string_view text, int colour) {
-  if (run.options.report_on && run.report.is_open()) run.report.write(text);
-  show(run, text, colour);
-}
-
-void record_finding(check_run& run, const finding_line& line) {
-  const finding_word word = line.word();
-  if (word != finding_word::name) run.tally.count(word);
-  if (only_with_verbose(word) && !run.options.verbose) return;
-  show_and_record(run, line.str(), colour_of(word));
-}
-
-void end_if_network_failed(check_run& run, nw_code code) {
-  if (code != nw_store_failure) return;
-  show_and_record(run,
-                  format_text("Cannot check: the network failed: 0x%x (%d).\n",
-                              static_cast<unsigned>(code), code),
-                  12);
-  end_check(run, 2);
-}
-
-void poll_for_abort(check_run& run) {
-  poll_key();
-  if (abort_requested()) abort_check(run);
-}
-
-void abort_check(check_run& run) {
-  // The line goes out whatever the pager is asked.
-  run.options.paging_enabled = 0;
-  if (run.options.report_on && run.report.is_open()) run.report.write("Check aborted by user.\n");
-  page_print("Check aborted by user.\n", 14, &run.options.paging_line_count,
-             &run.options.paging_enabled);
-  end_check(run, 2);
-}
 
 void end_check(check_run& run, int code) {
   // Once: a failure below must not come back here.
@@ -153,6 +92,24 @@ void end_check(check_run& run, int code) {
   screen_control(2);
   console_flush();
   std::exit(code);
+}
+
+bool open_data_files(check_run& run) {
+  const check_options& options = run.options;
+  if (!options.no_trustee && !open_data_file(run, run.trustee_file, options.trustee_file_name))
+    return false;
+  if ((options.process_owner || options.process_irm) &&
+      !open_data_file(run, run.owner_irm_file, options.owner_irm_file_name))
+    return false;
+  return true;
+}
+
+bool compare_data_set(check_run& run) {
+  const check_options& options = run.options;
+  set_key_handler(key_esc, esc_handler, key_esc);
+  if (!options.no_trustee && !check_trustees(run)) return false;
+  if ((options.process_owner || options.process_irm) && !check_owners_and_irms(run)) return false;
+  return true;
 }
 
 int run_checker(check_run& run, int argc, char* argv[]) {
@@ -183,27 +140,23 @@ int run_checker(check_run& run, int argc, char* argv[]) {
   // that cannot be used ends the check before the server is asked anything.
   if (!options.map_file_name.empty()) {
     const std::vector<std::string> errors = read_map_file(options.map_file_name, run.map);
-    for (const std::string& line : errors) show(run, line, 12);
+    for (const std::string& line : errors) show(run, line, colour::error);
     if (!errors.empty()) end_check(run, 2);
   }
   act_on_session(run, session_set_up(run.session, session_flavour::checker, options.server_name,
                                      options.bindery_mode, options.debug_flag));
   run.primary_switched = true;
 
-  if (!options.no_trustee) open_data_file(run, run.trustee_file, options.trustee_file_name);
-  if (options.process_owner || options.process_irm)
-    open_data_file(run, run.owner_irm_file, options.owner_irm_file_name);
+  if (!open_data_files(run)) end_if_requested(run);
   if (options.report_on) open_report(run);
   if (options.bindery_mode)
     show(run,
          format_text("(Migration/Bindery mode - Workstation name context = <%s>)\n",
                      run.session.saved_name_context.c_str()),
-         10);
-  set_key_handler(key_esc, esc_handler, key_esc);
+         colour::success);
+  end_if_requested(run);
   keyboard_take_abort_signals();
-
-  if (!options.no_trustee) check_trustees(run);
-  if (options.process_owner || options.process_irm) check_owners_and_irms(run);
+  if (!compare_data_set(run)) end_if_requested(run);
 
   // Switched back before the summary, so that the verdict is the last line.
   run.primary_switched = false;
@@ -213,7 +166,8 @@ int run_checker(check_run& run, int argc, char* argv[]) {
   show_and_record(run,
                   run.tally.summary_text(run.compared, extras,
                                          options.map_file_name.empty() ? nullptr : &run.map),
-                  run.tally.differs(extras) ? 14 : 10);
+                  run.tally.differs(extras) ? colour::warning : colour::success);
+  end_if_requested(run);
   const int code = run.tally.exit_code(run.compared, extras);
   run.report.close();
   if (options.report_on && run.report.failed()) {

@@ -1,6 +1,8 @@
-// QVCHECK's run state: its settings, what it found, and everything its exit
-// routine must reach (the session, the report and the two data files).
-// main owns the one instance; the ESC handler finds it through current_check.
+// QVCHECK's run state: its settings, what it found, the request to end the
+// check, and everything its exit routine must reach (the session, the
+// report and the two data files). main owns the one instance (a fuzz target
+// or test may own others, one at a time); the ESC handler finds it through
+// current_check. Single-threaded, like the client.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,18 @@ struct check_options {
   int16_t paging_enabled = 1;
 };
 
+// Why the check must end before its verdict: set where it is found (ESC,
+// Ctrl-C or SIGTERM, a failed network, a data file that cannot be opened or
+// read), acted on by the run order once control is back there. A pass stops
+// reading as soon as it is set; the passes never leave the process.
+struct check_end_request {
+  bool requested = false;
+  int exit_code = 0;
+};
+
 struct check_run {
   check_options options;
+  check_end_request end;
   session_state session;
   // The session is up and the primary connection switched to the target:
   // every way out switches it back.
@@ -65,3 +77,10 @@ struct check_run {
 
 // The check of this process, set by main before anything can end it.
 extern check_run* current_check;
+
+// Asks for the check to end with code; the first request's code holds.
+inline void request_end(check_run& run, int code) {
+  if (run.end.requested) return;
+  run.end.requested = true;
+  run.end.exit_code = code;
+}

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "run_control.h"
+#include "check_output.h"
 #include "text.h"
 
 bool says_absent(nw_code code) {
-  return code == nw_no_more_entries || code == nw_no_files_found || code == nw_no_such_volume;
+  return code == nw_invalid_path || code == nw_no_files_found || code == nw_no_such_volume;
 }
 
 namespace {
@@ -179,7 +179,8 @@ void note_name(check_run& run, target_names& names, const name_lookup& lookup,
                std::string_view name, const name_result& result, const object_id& id,
                std::string_view saved_name) {
   const bool found = result.outcome == name_outcome::found;
-  if (result.outcome == name_outcome::lookup_failed) run.tally.count_missing_name(name, result.code);
+  if (result.outcome == name_outcome::lookup_failed)
+    run.tally.count_missing_name(name, result.code);
   if (!run.options.verbose) return;
   if (!found && result.outcome != name_outcome::lookup_failed) return;
   const bool mapped = !saved_name.empty();

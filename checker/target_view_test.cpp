@@ -19,7 +19,7 @@ TEST(CreatableDosName, AnEightThreeNameInEitherCase) {
 }
 
 TEST(SaysAbsent, ThreeCodesSayAnEntryIsNotThere) {
-  EXPECT_TRUE(says_absent(nw_no_more_entries));
+  EXPECT_TRUE(says_absent(nw_invalid_path));
   EXPECT_TRUE(says_absent(nw_no_files_found));
   EXPECT_TRUE(says_absent(nw_no_such_volume));
   EXPECT_FALSE(says_absent(nw_invalid_connection));

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "check_output.h"
+#include "colour.h"
 #include "console.h"
 #include "dos_file.h"
-#include "run_control.h"
 #include "target_view.h"
 #include "text.h"
 #include "trustee_reading.h"
@@ -32,13 +33,14 @@ class trustee_comparison : public trustee_reading_events {
   trustee_comparison(check_run& run, const name_lookup& lookup) : run_(run), lookup_(lookup) {}
 
   void before_main_loop_read() override { poll_for_abort(run_); }
+  bool stop_reading() const override { return run_.end.requested; }
 
   void bindery_keyword() override {
-    show_and_record(run_, "\nWARNING: ", 14);
-    show_and_record(run_, "Bindery_Mode keyword found in ", 12);
+    show_and_record(run_, "\nWARNING: ", colour::warning);
+    show_and_record(run_, "Bindery_Mode keyword found in ", colour::error);
     show_and_record(run_, format_text("data file (%s)\n", run_.options.trustee_file_name.c_str()),
-                    12);
-    show_and_record(run_, "but -B flag not used!!\n", 12);
+                    colour::error);
+    show_and_record(run_, "but -B flag not used!!\n", colour::error);
   }
 
   void record_begun(const trustee_record&) override {}
@@ -67,6 +69,7 @@ class trustee_comparison : public trustee_reading_events {
 
   void record_ready(trustee_record& record, record_target& target,
                     trustee_reading& reading) override {
+    if (run_.end.requested) return;
     const path_check test =
         record.is_directory ? check_directory(run_.session.connection, target) : check_file(target);
     if (test.state != entry_state::there) {
@@ -217,7 +220,7 @@ class trustee_comparison : public trustee_reading_events {
 
 }  // namespace
 
-void check_trustees(check_run& run) {
+bool check_trustees(check_run& run) {
   data_file_reader& reader = run.trustee_file;
   const name_lookup lookup{run.session.context, run.session.connection, run.options.bindery_mode,
                            run.options.back_to_3x};
@@ -230,13 +233,15 @@ void check_trustees(check_run& run) {
     };
   show_and_record(
       run, format_text(" Trustee assignments of [%s]:\n", run.options.trustee_file_name.c_str()),
-      7);
+      colour::normal);
   if (!reading.run()) {
     plain_printf("Error reading [%s]: %s.\n", reader.file.path().c_str(),
                  reader.file.error_text().c_str());
-    end_check(run, 2);
+    request_end(run, 2);
   }
+  if (run.end.requested) return false;
   comparison.finish();
   run.entries_with_trustees = std::move(comparison.entries_compared());
   run.compared.assignments = true;
+  return true;
 }

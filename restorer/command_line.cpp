@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "colour.h"
 #include "console.h"
 #include "options.h"
 #include "text.h"
@@ -117,12 +118,12 @@ int scan_command_line(int argc, char* argv[], run_options& options) {
 
 void show_banner(restore_run& run) {
   const std::string title = std::string("\n") + program_name + " " + program_version + "\n";
-  show(run, title.c_str(), 12);
-  show(run, "(Restore Filesystem Trustee Information in NDS mode)\n", 12);
+  show(run, title.c_str(), colour::error);
+  show(run, "(Restore Filesystem Trustee Information in NDS mode)\n", colour::error);
 }
 
 void show_missing_server(restore_run& run) {
-  show(run, "Must specify a server name [-s].\n", 12);
+  show(run, "Must specify a server name [-s].\n", colour::error);
 }
 
 void show_usage(restore_run& run) {
@@ -147,5 +148,5 @@ void show_usage(restore_run& run) {
       "Restores the trustee info FROM file TRUSTEE.DAT and\n",
       " file ownership info from OWNER.IRM to Server1.\n",
   };
-  for (const char* line : lines) show(run, line, 10);
+  for (const char* line : lines) show(run, line, colour::success);
 }

@@ -1,4 +1,7 @@
-// The restorer's command line, banner and usage text.
+// The restorer's command line, banner and usage text. Scanning fills
+// run_options only and prints its refusal lines plainly; the banner and the
+// usage text go to the console. Single-threaded: the option scanner keeps
+// its place in globals (options.h).
 #pragma once
 
 #include "run_state.h"
@@ -16,11 +19,11 @@ constexpr int command_line_refused = -1;
 // parameter" is printed plainly when it is met.
 int scan_command_line(int argc, char* argv[], run_options& options);
 
-// The banner, in colour 12.
+// The banner, in the error colour.
 void show_banner(restore_run& run);
 
-// "Must specify a server name [-s]." in colour 12.
+// "Must specify a server name [-s]." in the error colour.
 void show_missing_server(restore_run& run);
 
-// The usage text, in colour 10.
+// The usage text, in the success colour.
 void show_usage(restore_run& run);

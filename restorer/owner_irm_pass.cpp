@@ -3,10 +3,11 @@
 #include <string>
 
 #include "client.h"
+#include "colour.h"
 #include "console.h"
 #include "owner_irm_reading.h"
 #include "pass_support.h"
-#include "run_control.h"
+#include "run_output.h"
 #include "text.h"
 
 namespace {
@@ -26,9 +27,9 @@ std::string arrow_line(const owner_irm_record& entry) {
 // A failed scan or update shows where the progress line stood.
 void break_progress_line(restore_run& run, const owner_irm_record& entry) {
   if (run.options.debug_flag)
-    show(run, format_text("(this_is_a_dir = %d)\n", entry.is_directory ? 1 : 0), 12);
+    show(run, format_text("(this_is_a_dir = %d)\n", entry.is_directory ? 1 : 0), colour::error);
   else
-    show(run, "\n", 7);
+    show(run, "\n", colour::normal);
 }
 
 // The update of each record the reading hands over: counted as found when
@@ -40,23 +41,22 @@ class owner_irm_restore : public owner_irm_reading_events {
   explicit owner_irm_restore(restore_run& run) : run_(run) {}
 
   void before_main_loop_read() override { take_pending_abort(run_); }
-  void main_loop_line() override { show_progress(run_, ".", 7); }
+  bool stop_reading() const override { return run_.end.requested; }
+  void main_loop_line() override { show_progress(run_, ".", colour::normal); }
   void create_directory_keyword() override { note_create_directory(run_); }
   void long_names_keyword() override { note_long_names(run_); }
-  void bindery_keyword() override {
-    warn_bindery_keyword(run_, run_.options.owner_irm_file_name);
-  }
+  void bindery_keyword() override { warn_bindery_keyword(run_, run_.options.owner_irm_file_name); }
   void irm_information_missing() override {
-    show_and_record(run_,
-                    format_text("\nNo IRM information in [%s].\n",
-                                run_.options.owner_irm_file_name.c_str()),
-                    12);
+    show_and_record(
+        run_,
+        format_text("\nNo IRM information in [%s].\n", run_.options.owner_irm_file_name.c_str()),
+        colour::error);
   }
   void ownership_information_missing() override {
     show_and_record(run_,
                     format_text("\nNo Ownership information in [%s].\n",
                                 run_.options.owner_irm_file_name.c_str()),
-                    12);
+                    colour::error);
   }
 
   void record_begun(const owner_irm_record& entry) override {
@@ -65,14 +65,14 @@ class owner_irm_restore : public owner_irm_reading_events {
     switch (entry.kind) {
       case 'D':
         ++run_.counters.dir_entries_found;
-        show_progress(run_, "D", 14);
+        show_progress(run_, "D", colour::warning);
         break;
       case 'F':
         ++run_.counters.file_entries_found;
-        show_progress(run_, "F", 13);
+        show_progress(run_, "F", colour::file_mark);
         break;
       default:
-        show_progress(run_, "E", 28);
+        show_progress(run_, "E", colour::unknown_kind);
         break;
     }
   }
@@ -88,9 +88,9 @@ class owner_irm_restore : public owner_irm_reading_events {
 
   void owner_resolved(const owner_irm_record& entry) override {
     if (entry.owner.outcome == name_outcome::wrong_form) {
-      const std::string text = format_text(" *** Ownership of [%s] not assigned to:\n",
-                                           entry.owner_name.c_str());
-      show(run_, text, 14);
+      const std::string text =
+          format_text(" *** Ownership of [%s] not assigned to:\n", entry.owner_name.c_str());
+      show(run_, text, colour::warning);
       record_line(run_, " " + text);
     } else if (entry.owner.outcome == name_outcome::lookup_failed) {
       report_lookup_failure(run_, entry.owner_name, entry.owner.code);
@@ -135,15 +135,14 @@ class owner_irm_restore : public owner_irm_reading_events {
   // " *** Unable to update:", the entry and why (" *** Above ... ***"), shown
   // and recorded.
   void show_unable(const owner_irm_record& entry, const char* why) {
-    show_and_record(run_, " *** Unable to update:\n", 12);
-    show_arrow(entry, 12);
-    show_and_record(run_, why, 12);
+    show_and_record(run_, " *** Unable to update:\n", colour::error);
+    show_arrow(entry, colour::error);
+    show_and_record(run_, why, colour::error);
   }
 
   // The entry must be reachable (a missing directory is created when the
   // file asked for it). False when the record is done.
-  bool entry_reachable(owner_irm_record& entry, record_target& target,
-                       owner_irm_reading& reading) {
+  bool entry_reachable(owner_irm_record& entry, record_target& target, owner_irm_reading& reading) {
     const bool debug = run_.options.debug_flag;
     const bool report = run_.options.report_on;
     const nw_connection connection = run_.session.connection;
@@ -179,14 +178,13 @@ class owner_irm_restore : public owner_irm_reading_events {
       return false;
     }
     show_and_record(run_, format_text(" *** Directory <%s> does not exist. ", entry.path.c_str()),
-                    12);
-    if (create_missing_directory(run_, reading.long_paths(), entry.path, target) !=
-        nw_success) {
-      show_and_record(run_, " >> Not Created <<\n", 12);
+                    colour::error);
+    if (create_missing_directory(run_, reading.long_paths(), entry.path, target) != nw_success) {
+      show_and_record(run_, " >> Not Created <<\n", colour::error);
       --found_counter(run_, entry);
       return false;
     }
-    show_and_record(run_, " >> Created <<\n", 10);
+    show_and_record(run_, " >> Created <<\n", colour::success);
     return true;
   }
 
@@ -198,9 +196,9 @@ class owner_irm_restore : public owner_irm_reading_events {
     const uint16_t attributes = entry_attributes(entry.is_directory);
     // Not tested: with no handle the scan fails and says why.
     nw_directory_handle handle = 0;
-    const bool have_handle = target.parent_found &&
-                             NWAllocTemporaryDirectoryHandle(connection, 0, target.parent, handle,
-                                                             nullptr) == nw_success;
+    const bool have_handle =
+        target.parent_found && NWAllocTemporaryDirectoryHandle(connection, 0, target.parent, handle,
+                                                               nullptr) == nw_success;
     if (!have_handle) handle = 0;
     auto release = [&] {
       if (have_handle) NWDeallocateDirectoryHandle(connection, handle);
@@ -214,10 +212,11 @@ class owner_irm_restore : public owner_irm_reading_events {
       show_and_record(run_,
                       format_text("NWScanDirEntryInfo on [%s][%s\\%s] failed: ", kind_text(entry),
                                   entry.parent.c_str(), entry.name.c_str()),
-                      12);
-      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), 12);
+                      colour::error);
+      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code),
+                      colour::error);
       show_mappings(entry);
-      show_and_record(run_, "\n", 12);
+      show_and_record(run_, "\n", colour::error);
       release();
       return;
     }
@@ -236,11 +235,11 @@ class owner_irm_restore : public owner_irm_reading_events {
     }
     if (code != nw_success) {
       break_progress_line(run_, entry);
-      show_and_record(run_, " *** NWSetDirEntryInfo failed:\n", 12);
-      show_arrow(entry, 12);
+      show_and_record(run_, " *** NWSetDirEntryInfo failed:\n", colour::error);
+      show_arrow(entry, colour::error);
       show_and_record(
           run_, format_text(" *** Error code: 0x%x (%d)\n\n", static_cast<unsigned>(code), code),
-          12);
+          colour::error);
       release();
       return;
     }
@@ -251,16 +250,17 @@ class owner_irm_restore : public owner_irm_reading_events {
     bool irm_line_shown = false;
     if (run_.options.report_on) {
       if (put_owner)
-        show_and_record(
-            run_, format_text(" %s is assigned ownership to:\n", entry.owner_name.c_str()), 10);
-      show_arrow(entry, 10);
+        show_and_record(run_,
+                        format_text(" %s is assigned ownership to:\n", entry.owner_name.c_str()),
+                        colour::success);
+      show_arrow(entry, colour::success);
       if (put_irm) {
         show_and_record(run_, format_text(" IRM of %s assigned.\n\n", entry.irm_text.c_str()),
-                        10);
+                        colour::success);
         irm_line_shown = true;
       }
     }
-    if (!irm_line_shown) show_and_record(run_, "\n", 10);
+    if (!irm_line_shown) show_and_record(run_, "\n", colour::success);
     release();
   }
 
@@ -279,15 +279,17 @@ std::string assignments_title(const run_options& options) {
 
 }  // namespace
 
-void owner_irm_pass(restore_run& run) {
+bool owner_irm_pass(restore_run& run) {
   data_file_reader& reader = run.owner_irm_file;
   owner_irm_restore restore(run);
   owner_irm_reading reading(reader, name_lookup_of(run),
                             {run.options.process_owner, run.options.process_irm}, restore,
                             map_of(run));
-  start_pass(run, reader, run.options.owner_irm_file_name, reading.echo_to_report());
+  if (!start_pass(run, reader, run.options.owner_irm_file_name, reading.echo_to_report()))
+    return false;
   show_and_record(run, "\n\n\t* * * * * * * * * * * * * * * * * * * * * * * * *\n\n The following ",
-                  7);
-  show_and_record(run, assignments_title(run.options), 7);
-  if (!reading.run()) end_pass_on_read_error(run, reader);
+                  colour::normal);
+  show_and_record(run, assignments_title(run.options), colour::normal);
+  if (!reading.run()) report_read_error(run, reader);
+  return !run.end.requested;
 }

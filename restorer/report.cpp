@@ -1,8 +1,9 @@
 #include "report.h"
 
 #include "clock.h"
+#include "colour.h"
 #include "console.h"
-#include "run_control.h"
+#include "run_output.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ void write_records_of_no_kind(restore_run& run, int32_t count) {
   show_and_record(run,
                   format_text("      *** %ld damaged record%s of unknown kind refused.\n",
                               static_cast<long>(count), count > 1 ? "s" : ""),
-                  14);
+                  colour::warning);
 }
 
 // "         *** %ld error%s." ends a made line on the same console line.
 void show_errors(restore_run& run, int32_t errors, const char* line_end) {
-  show_and_record(run, error_count_text(errors) + line_end, 14);
+  show_and_record(run, error_count_text(errors) + line_end, colour::warning);
 }
 
 // One group of the trustee block: directories or files; the error count
@@ -31,9 +32,10 @@ void write_trustee_group(restore_run& run, const char* kind_words, int32_t found
   show_and_record(run,
                   format_text("      Out of %ld trustee assignments for %s found:\n",
                               static_cast<long>(found), kind_words),
-                  7);
+                  colour::normal);
   show_and_record(
-      run, format_text("          -- %ld trustee assignments made.", static_cast<long>(made)), 7);
+      run, format_text("          -- %ld trustee assignments made.", static_cast<long>(made)),
+      colour::normal);
   show_errors(run, found - made, line_end);
 }
 
@@ -44,12 +46,12 @@ void write_trustee_block(restore_run& run) {
     show_and_record(run,
                     " *** The -t (NoTrustee) option was specified.\n"
                     "     No trustee assignments made.\n",
-                    7);
-    show_and_record(run, " (or no TrusteeFile filename was found for this set.)\n", 7);
+                    colour::normal);
+    show_and_record(run, " (or no TrusteeFile filename was found for this set.)\n", colour::normal);
     return;
   }
   show_and_record(run, format_text(" Using data from [%s]:\n", options.trustee_file_name.c_str()),
-                  7);
+                  colour::normal);
   write_trustee_group(run, "directories", counters.dir_trustees_found, counters.dir_trustees_made,
                       ".\n\n");
   write_trustee_group(run, "files", counters.file_trustees_found, counters.file_trustees_made,
@@ -63,11 +65,11 @@ void write_made_line(restore_run& run, const char* what, int32_t made, bool aske
                      int32_t found) {
   show_and_record(
       run, format_text("          -- %ld %s%s", static_cast<long>(made), what, asked ? "" : note),
-      7);
+      colour::normal);
   if (asked)
     show_errors(run, found - made, ".\n");
   else
-    show_and_record(run, "\n", 14);
+    show_and_record(run, "\n", colour::warning);
 }
 
 // One group of the owner and IRM block: directories or files.
@@ -77,7 +79,7 @@ void write_entry_group(restore_run& run, const char* kind_words, int32_t found, 
   show_and_record(run,
                   format_text("      Out of %ld IRM/Ownership assignments for %s found:\n",
                               static_cast<long>(found), kind_words),
-                  7);
+                  colour::normal);
   write_made_line(run, "IRM assignments made.   ", irm_made, options.process_irm,
                   "(SetIRM not specified)", found);
   write_made_line(run, "Owner assignments made. ", owners_made, options.process_owner,
@@ -88,16 +90,18 @@ void write_owner_irm_block(restore_run& run) {
   const run_options& options = run.options;
   const restore_counters& counters = run.counters;
   if (!options.process_owner && !options.process_irm) {
-    show_and_record(run, "\n *** The SetOwner or SetIRM option was not specified.\n", 7);
-    show_and_record(run, " (or no OwnerIRMFile filename was found for this set.)\n", 7);
+    show_and_record(run, "\n *** The SetOwner or SetIRM option was not specified.\n",
+                    colour::normal);
+    show_and_record(run, " (or no OwnerIRMFile filename was found for this set.)\n",
+                    colour::normal);
     return;
   }
-  show_and_record(run, "\n\n", 7);
+  show_and_record(run, "\n\n", colour::normal);
   show_and_record(run, format_text(" Using data from [%s]:\n", options.owner_irm_file_name.c_str()),
-                  7);
+                  colour::normal);
   write_entry_group(run, "directories", counters.dir_entries_found, counters.dir_irm_made,
                     counters.dir_owners_made);
-  show_and_record(run, "\n", 7);
+  show_and_record(run, "\n", colour::normal);
   write_entry_group(run, "files", counters.file_entries_found, counters.file_irm_made,
                     counters.file_owners_made);
   write_records_of_no_kind(run, counters.owner_irm_records_of_no_kind);
@@ -108,14 +112,14 @@ void write_owner_irm_block(restore_run& run) {
 void write_map_block(restore_run& run) {
   if (run.options.map_file_name.empty()) return;
   const migration_map::rule_lines lines = run.map.summary_lines(6);
-  show_and_record(run, "\n", 7);
+  show_and_record(run, "\n", colour::normal);
   if (!lines.changed.empty()) {
-    show_and_record(run, " Map rules, with the records each changed:\n", 7);
-    for (const std::string& line : lines.changed) show_and_record(run, line, 7);
+    show_and_record(run, " Map rules, with the records each changed:\n", colour::normal);
+    for (const std::string& line : lines.changed) show_and_record(run, line, colour::normal);
   }
   if (!lines.unused.empty()) {
-    show_and_record(run, " Map rules that changed no record (a typo?):\n", 14);
-    for (const std::string& line : lines.unused) show_and_record(run, line, 14);
+    show_and_record(run, " Map rules that changed no record (a typo?):\n", colour::warning);
+    for (const std::string& line : lines.unused) show_and_record(run, line, colour::warning);
   }
 }
 
@@ -123,8 +127,8 @@ void write_map_block(restore_run& run) {
 // when there are any.
 void write_missing_names(restore_run& run) {
   if (run.lacking.empty()) return;
-  show_and_record(run, "\n", 7);
-  show_and_record(run, run.lacking.lines(6), 14);
+  show_and_record(run, "\n", colour::normal);
+  show_and_record(run, run.lacking.lines(6), colour::warning);
 }
 
 }  // namespace
@@ -133,7 +137,7 @@ std::string error_count_text(int32_t errors) {
   return format_text("         *** %ld error%s", static_cast<long>(errors), errors > 1 ? "s" : "");
 }
 
-void open_report(restore_run& run) {
+bool open_report(restore_run& run) {
   run_options& options = run.options;
   const char* name = options.report_file_name.c_str();
   if (options.debug_flag)
@@ -144,7 +148,8 @@ void open_report(restore_run& run) {
       options.append_report ? dos_text_file::mode::append : dos_text_file::mode::create;
   if (!run.report.open(options.report_file_name, how)) {
     plain_printf("Error opening [%s] for output. File busy?\n", name);
-    end_run(run, 1);
+    request_end(run, 1);
+    return false;
   }
   dos_text_file& report = run.report;
   report.printf("# %s %s\n", program_name, program_version);
@@ -159,7 +164,9 @@ void open_report(restore_run& run) {
   }
   if (options.back_to_3x) report.write("# [ -3 option is used ].\n");
   report.write("#\n");
-  show_and_record(run, format_text("# *** Data Set #%d ***\n#\n\n\n", data_set_number), 7);
+  show_and_record(run, format_text("# *** Data Set #%d ***\n#\n\n\n", data_set_number),
+                  colour::normal);
+  return true;
 }
 
 void write_run_summary(restore_run& run) {
@@ -167,8 +174,9 @@ void write_run_summary(restore_run& run) {
                   format_text("\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data "
                               "Set #%d)\n\n",
                               data_set_number),
-                  7);
-  if (run.options.long_name_support) show_and_record(run, " *** Long name support enabled.\n", 7);
+                  colour::normal);
+  if (run.options.long_name_support)
+    show_and_record(run, " *** Long name support enabled.\n", colour::normal);
   write_trustee_block(run);
   write_owner_irm_block(run);
   write_map_block(run);
@@ -176,6 +184,6 @@ void write_run_summary(restore_run& run) {
   if (run.options.report_on) {
     record_line(run, "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n");
     show(run, format_text("\nReport file [%s] generated.\n", run.options.report_file_name.c_str()),
-         10);
+         colour::success);
   }
 }

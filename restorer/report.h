@@ -1,4 +1,6 @@
-// The restorer's report file QVLOAD.RPT and the run summary.
+// The restorer's report file QVLOAD.RPT (its header) and the run summary,
+// shown on the console and, with -r, written to the report through the
+// output sink (run_output.h).
 #pragma once
 
 #include <cstdint>
@@ -9,8 +11,8 @@
 // Opens the report (appending with -a, created when missing; rewritten
 // otherwise) and writes its header; shows the data-set line. When the file
 // cannot be opened, prints "Error opening [QVLOAD.RPT] for output. File
-// busy?" and ends the run with code 1.
-void open_report(restore_run& run);
+// busy?" and returns false with the run's end requested (code 1).
+bool open_report(restore_run& run);
 
 // Shows the run summary and, with -r, writes it and the end line to the
 // report and names the report on the console.

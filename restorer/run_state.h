@@ -1,6 +1,8 @@
-// The restorer's run state: its settings, its counters and everything the
-// exit routine must reach (the session, the report and the two data files).
-// main owns the one instance; the ESC handler finds it through current_run.
+// The restorer's run state: its settings, its counters, the request to end
+// the run, and everything the exit routine must reach (the session, the
+// report and the two data files). main owns the one instance (a fuzz target
+// or test may own others, one at a time); the ESC handler finds it through
+// current_run. Single-threaded, like the client.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +61,18 @@ struct restore_counters {
   int32_t owner_irm_records_of_no_kind = 0;
 };
 
+// Why a run must end before its summary: set by the parts of the run that
+// find it (a data file that cannot be opened or read, ESC, Ctrl-C or
+// SIGTERM), acted on by the run order once control is back there. A pass
+// stops reading as soon as it is set; the passes never leave the process.
+struct run_end_request {
+  bool requested = false;
+  int exit_code = 0;
+};
+
 struct restore_run {
   run_options options;
+  run_end_request end;
   restore_counters counters;
   session_state session;
   dos_text_file report;  // open only while report_on
@@ -78,3 +90,10 @@ struct restore_run {
 
 // The run of this process, set by main before anything can end the run.
 extern restore_run* current_run;
+
+// Asks for the run to end with code; the first request's code holds.
+inline void request_end(restore_run& run, int code) {
+  if (run.end.requested) return;
+  run.end.requested = true;
+  run.end.exit_code = code;
+}

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "client.h"
+#include "colour.h"
 #include "console.h"
 #include "pass_support.h"
-#include "run_control.h"
+#include "run_output.h"
 #include "text.h"
 #include "trustee_reading.h"
 
@@ -26,12 +27,11 @@ class trustee_restore : public trustee_reading_events {
   explicit trustee_restore(restore_run& run) : run_(run) {}
 
   void before_main_loop_read() override { take_pending_abort(run_); }
-  void main_loop_line() override { show_progress(run_, ".", 7); }
+  bool stop_reading() const override { return run_.end.requested; }
+  void main_loop_line() override { show_progress(run_, ".", colour::normal); }
   void create_directory_keyword() override { note_create_directory(run_); }
   void long_names_keyword() override { note_long_names(run_); }
-  void bindery_keyword() override {
-    warn_bindery_keyword(run_, run_.options.trustee_file_name);
-  }
+  void bindery_keyword() override { warn_bindery_keyword(run_, run_.options.trustee_file_name); }
 
   void record_begun(const trustee_record& record) override {
     lines_before_ = run_.lines_shown;
@@ -40,15 +40,15 @@ class trustee_restore : public trustee_reading_events {
       case 'D':
         ++run_.counters.dir_trustees_found;
         ++run_.counters.dir_trustees_made;
-        show_progress(run_, "D", 14);
+        show_progress(run_, "D", colour::warning);
         break;
       case 'F':
         ++run_.counters.file_trustees_found;
         ++run_.counters.file_trustees_made;
-        show_progress(run_, "F", 13);
+        show_progress(run_, "F", colour::file_mark);
         break;
       default:
-        show_progress(run_, "E", 28);
+        show_progress(run_, "E", colour::unknown_kind);
         break;
     }
   }
@@ -108,7 +108,7 @@ class trustee_restore : public trustee_reading_events {
         run_.options.bindery_mode
             ? format_text(" *** Rights to [%s] not assigned to <%s>.\n", path, name)
             : format_text(" *** Rights to [%s] not assigned to %s.\n", path, name);
-    show(run_, line, 14);
+    show(run_, line, colour::warning);
     record_line(run_, " " + line);
   }
 
@@ -121,9 +121,10 @@ class trustee_restore : public trustee_reading_events {
       // The workstation's file system resolves the path on the primary
       // connection, which is the target server's.
       if (test_file(target) == 0) return true;
-      if (!debug) show(run_, "\n", 7);
-      show_and_record(run_, format_text("File <%s> does not exist. ", record.path.c_str()), 12);
-      show_and_record(run_, "Cannot assign rights.\n", 12);
+      if (!debug) show(run_, "\n", colour::normal);
+      show_and_record(run_, format_text("File <%s> does not exist. ", record.path.c_str()),
+                      colour::error);
+      show_and_record(run_, "Cannot assign rights.\n", colour::error);
       --made_counter(run_, record);
       return false;
     }
@@ -137,28 +138,28 @@ class trustee_restore : public trustee_reading_events {
       return false;
     }
 
-    if (!debug) show(run_, "\n", 7);
+    if (!debug) show(run_, "\n", colour::normal);
     show_and_record(run_, format_text("Directory <%s> does not exist.\n", record.path.c_str()),
-                    12);
+                    colour::error);
     if (!reading.create_directories()) {
-      show_and_record(
-          run_, format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()), 12);
+      show_and_record(run_,
+                      format_text("Trustee <%s> not assigned.\n", record.trustee_name.c_str()),
+                      colour::error);
       --made_counter(run_, record);
       if (debug) {
         report_missing_directory_code(run_, test.allocated);
       } else {
         show_mappings(record);
-        show(run_, "\n", 7);
+        show(run_, "\n", colour::normal);
       }
       return false;
     }
-    if (create_missing_directory(run_, reading.long_paths(), record.path, target) !=
-        nw_success) {
-      show_and_record(run_, " >> Not Created <<\n", 12);
+    if (create_missing_directory(run_, reading.long_paths(), record.path, target) != nw_success) {
+      show_and_record(run_, " >> Not Created <<\n", colour::error);
       --made_counter(run_, record);
       return false;
     }
-    show_and_record(run_, " >> Created <<\n", 10);
+    show_and_record(run_, " >> Created <<\n", colour::success);
     return true;
   }
 
@@ -172,10 +173,11 @@ class trustee_restore : public trustee_reading_events {
       return format_text("     --> [%s][%s]\n", kind_text(record), record.path.c_str());
     };
     if (code != nw_success) {
-      if (!run_.options.debug_flag) show(run_, "\n", 7);
-      show_and_record(run_, "NWAddTrustee failed: ", 12);
-      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code), 12);
-      show_and_record(run_, arrow(), 15);
+      if (!run_.options.debug_flag) show(run_, "\n", colour::normal);
+      show_and_record(run_, "NWAddTrustee failed: ", colour::error);
+      show_and_record(run_, format_text("0x%x (%d)\n", static_cast<unsigned>(code), code),
+                      colour::error);
+      show_and_record(run_, arrow(), colour::path);
       --made_counter(run_, record);
       // [Public] is assigned by its fixed ID: a server without that object
       // (a 3.1x server) lacks the name.
@@ -187,8 +189,8 @@ class trustee_restore : public trustee_reading_events {
       show_and_record(
           run_,
           format_text(" %s is assigned %s\n", record.trustee_name.c_str(), record.rights.c_str()),
-          10);
-      show_and_record(run_, arrow(), 15);
+          colour::success);
+      show_and_record(run_, arrow(), colour::path);
     }
   }
 
@@ -199,11 +201,12 @@ class trustee_restore : public trustee_reading_events {
 
 }  // namespace
 
-void trustee_pass(restore_run& run) {
+bool trustee_pass(restore_run& run) {
   data_file_reader& reader = run.trustee_file;
   trustee_restore restore(run);
   trustee_reading reading(reader, name_lookup_of(run), restore, map_of(run));
-  start_pass(run, reader, run.options.trustee_file_name, nullptr);
-  show_and_record(run, " The following trustee assignments are being made to\n", 7);
-  if (!reading.run()) end_pass_on_read_error(run, reader);
+  if (!start_pass(run, reader, run.options.trustee_file_name, nullptr)) return false;
+  show_and_record(run, " The following trustee assignments are being made to\n", colour::normal);
+  if (!reading.run()) report_read_error(run, reader);
+  return !run.end.requested;
 }

@@ -44,6 +44,7 @@ bool owner_irm_reading::run() {
   std::string line;
   for (;;) {
     events_.before_main_loop_read();
+    if (events_.stop_reading()) return true;
     if (!read_data_line(reader_, line)) return !reader_.file.failed();
     if (reader_.file.at_end()) {
       // A last line without its line end is not used, but a record marker
@@ -63,6 +64,10 @@ bool owner_irm_reading::run() {
 bool owner_irm_reading::read_next_line(const owner_irm_record& entry, std::string& line,
                                        turn& end) {
   for (;;) {
+    if (events_.stop_reading()) {
+      end = turn::end_pass;
+      return false;
+    }
     if (!read_data_line(reader_, line)) {
       if (reader_.file.failed()) {
         end = turn::read_failed;

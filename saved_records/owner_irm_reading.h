@@ -85,6 +85,10 @@ class owner_irm_reading_events {
   virtual ~owner_irm_reading_events() = default;
   // Before each read of the main loop (where a pending abort is taken).
   virtual void before_main_loop_read() {}
+  // Asked before every read of the file: true ends the reading there, as a
+  // run that is ending needs (the user's ESC, a failed network). The record
+  // being read gets no event but record_ended, and run() returns true.
+  virtual bool stop_reading() const { return false; }
   // A line of the main loop was read and will be used.
   virtual void main_loop_line() {}
   virtual void create_directory_keyword() {}

@@ -34,6 +34,7 @@ bool trustee_reading::run() {
   std::string line;
   for (;;) {
     events_.before_main_loop_read();
+    if (events_.stop_reading()) return true;
     if (!read_data_line(reader_, line)) return !reader_.file.failed();
     if (reader_.file.at_end()) {
       // A last line without its line end is not used, but a record marker
@@ -50,6 +51,10 @@ bool trustee_reading::run() {
 }
 
 bool trustee_reading::read_line(const trustee_record& record, std::string& line, turn& end) {
+  if (events_.stop_reading()) {
+    end = turn::end_pass;
+    return false;
+  }
   if (read_data_line(reader_, line)) return true;
   if (reader_.file.failed()) {
     end = turn::read_failed;
