@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/read_fault.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -415,7 +417,9 @@ TEST(converter, lines_of_any_length_are_read_in_bounded_memory) {
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_GT(result.peak_memory_kib, 0);
-  EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+  if (!testsupport::sanitized_build) {
+    EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+  }
   EXPECT_EQ(visible(result.out),
             visible(banner + processing + "\b/\b-" +
                     "\nRecord at line 2 refused: line 3 longer than 65536 characters.\n" +
@@ -473,9 +477,7 @@ TEST(converter, unreadable_input_is_an_error_and_leaves_the_csv_alone) {
     temp_dir dir;
     write_file(dir / "TRUSTEE.CSV", "kept\r\n");
     const run_result result = convert(dir, "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n", {},
-                                      {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                                       {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
-                                       {"QUORVEL_FAIL_READ_AT", "1"}});
+                                      testsupport::failing_read("TRUSTEE.DAT", 1));
     expect_run(result, 1, banner + "Error opening [TRUSTEE.DAT] for input.\n");
     EXPECT_EQ(read_file(dir / "TRUSTEE.CSV"), "kept\r\n");
   }
@@ -504,9 +506,7 @@ TEST(converter, a_read_error_part_way_is_a_failure_not_a_complete_conversion) {
   const std::string records = "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n#" + std::string(70000, '-') +
                               "\n***[Data]\n[D]SYS:B\n[?]ADMIN\n***[R]\n";
   const run_result result = convert(dir, crlf(records), {},
-                                    {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                                     {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
-                                     {"QUORVEL_FAIL_READ_AT", "2"}});
+                                    testsupport::failing_read("TRUSTEE.DAT", 2));
   expect_run(result, 1,
              banner + processing + spinner(2) +
                  "\bfailed.\nError reading [TRUSTEE.DAT]: " + std::strerror(EIO) + ".\n");

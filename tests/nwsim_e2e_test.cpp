@@ -12,6 +12,8 @@
 
 #include "nwsim_network_dir.h"
 #include "support/process.h"
+#include "support/read_fault.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -435,7 +437,9 @@ TEST(NwsimScript, ALineOfAnyLengthIsReadInBoundedMemory) {
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "nwsim: line 2: longer than 65536 bytes\n");
     EXPECT_GT(result.peak_memory_kib, 0);
-    EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+    if (!testsupport::sanitized_build) {
+      EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+    }
   }
   EXPECT_EQ(dir.show("FS1"), before);
 }
@@ -460,10 +464,8 @@ TEST(NwsimScript, AScriptFromAPipeOrWhoseReadFails) {
   request.program = "nwsim";
   request.arguments = {"script", "change.txt"};
   request.directory = dir.path();
-  request.environment = {{"NWSIM_NETWORK", dir.file()},
-                         {"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                         {"QUORVEL_FAIL_READ_OF", "change.txt"},
-                         {"QUORVEL_FAIL_READ_AT", "2"}};
+  request.environment = testsupport::failing_read("change.txt", 2);
+  request.environment["NWSIM_NETWORK"] = dir.file();
   const run_result failed = testsupport::run(request);
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.err,

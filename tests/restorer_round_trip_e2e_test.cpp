@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "restorer_e2e_support.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -225,13 +226,16 @@ std::vector<export_fact> facts_of(const std::string& text) {
 // holds what FS1 holds, hidden and system entries and what lies below them
 // included.
 TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServer) {
+  // A tenth of the volume in the sanitizer build, where the programs run
+  // ten times slower.
+  const int directories = testsupport::sanitized_build ? 500 : 5000;
   std::string script = "init --tree ACME\nobject add O=Acme\n";
   for (const char* server : {"FS1", "FS2"})
     script += std::string("server add ") + server + "\nattach " + server + "\nvolume add " +
               server + " SYS --long\n";
   network net(script);
   for (const char* server : {"FS1", "FS2"}) {
-    const run_result generated = net.nwsim({"generate", server, "SYS", "--dirs", "5000", "--files",
+    const run_result generated = net.nwsim({"generate", server, "SYS", "--dirs", std::to_string(directories), "--files",
                                             "19", "--depth", "4", "--trustees", "0.1", "--seed",
                                             "7"});
     ASSERT_EQ(generated.exit_code, 0) << generated.err;
@@ -263,7 +267,7 @@ TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServe
   const run_result diff = net.nwsim({"diff", "FS1", "FS2"});
   EXPECT_EQ(diff.out, "");
   EXPECT_EQ(diff.exit_code, 0);
-  EXPECT_GT(source.size(), 100000u);
+  EXPECT_GT(source.size(), static_cast<std::size_t>(directories) * 20);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "restorer_e2e_support.h"
+#include "support/read_fault.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -55,13 +57,7 @@ const std::string padding = [] {
   return text;
 }();
 
-// Makes the reads of a file fail from the at-th on: the preloaded library
-// of the tests fails the at-th read of that file with EIO.
-std::map<std::string, std::string> failing_read(const std::string& file, int at) {
-  return {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-          {"QUORVEL_FAIL_READ_OF", file},
-          {"QUORVEL_FAIL_READ_AT", std::to_string(at)}};
-}
+using testsupport::failing_read;
 
 // What stands in a data file's place when it is not a file of text.
 const std::string a_directory = "";
@@ -216,7 +212,9 @@ TEST(RestorerUnreadable, LinesOfAnyLengthAreReadInBoundedMemory) {
   const long peak = peak_memory_kib(net, work.path(), {"-s", "FS2", "-r"});
 
   EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 48 * 1024);
+  if (!testsupport::sanitized_build) {
+    EXPECT_LT(peak, 48 * 1024);
+  }
   const std::string report = work.read("QVLOAD.RPT");
   EXPECT_NE(report.find(crlf(" *** Record refused: line 3 longer than 65536 characters.\n"
                              " " +
