@@ -14,7 +14,7 @@ struct character_case {
   bool digit;
 };
 
-TEST(text_classes, every_byte_has_its_documented_class) {
+TEST(TextClasses, EveryByteHasItsDocumentedClass) {
   const std::vector<character_case> cases = {
       {' ', true, false, false},   {'\t', true, false, false},  {'\n', true, false, false},
       {'\v', true, false, false},  {'\f', true, false, false},  {'\r', true, false, false},
@@ -34,7 +34,7 @@ TEST(text_classes, every_byte_has_its_documented_class) {
   }
 }
 
-TEST(text_is_blank, empty_and_whitespace_only_are_blank) {
+TEST(TextIsBlank, EmptyAndWhitespaceOnlyAreBlank) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"", 1},     {" ", 1}, {" \t\r\n\v\f", 1},        {"  x ", 0},
       {"\xA0", 0}, {"#", 0}, {std::string("\0", 1), 0},
@@ -49,7 +49,7 @@ struct trim_case {
   std::string both;
 };
 
-TEST(text_trim, removes_whitespace_at_one_or_both_ends) {
+TEST(TextTrim, RemovesWhitespaceAtOneOrBothEnds) {
   const std::vector<trim_case> cases = {
       {"", "", "", ""},
       {"  ", "", "", ""},
@@ -67,20 +67,20 @@ TEST(text_trim, removes_whitespace_at_one_or_both_ends) {
   }
 }
 
-TEST(text_trim, returns_the_same_string) {
+TEST(TextTrim, ReturnsTheSameString) {
   std::string text = " x ";
   EXPECT_EQ(&trim_left(text), &text);
   EXPECT_EQ(&trim_right(text), &text);
   EXPECT_EQ(&trim(text), &text);
 }
 
-TEST(text_count_char, counts_every_occurrence) {
+TEST(TextCountChar, CountsEveryOccurrence) {
   EXPECT_EQ(count_char("", '\\'), 0);
   EXPECT_EQ(count_char("SYS:PUBLIC\\NLS\\X", '\\'), 2);
   EXPECT_EQ(count_char("aAa", 'a'), 2);
 }
 
-TEST(text_shift_left, drops_leading_characters_and_keeps_the_length) {
+TEST(TextShiftLeft, DropsLeadingCharactersAndKeepsTheLength) {
   const std::vector<std::tuple<std::string, int, std::string>> cases = {
       {"***[Data]", 3, "[Data]   "},
       {"[D]SYS:PUBLIC", 3, "SYS:PUBLIC   "},
@@ -105,7 +105,7 @@ struct replace_case {
   std::string expected;
 };
 
-TEST(text_replace_all, replaces_left_to_right_without_case) {
+TEST(TextReplaceAll, ReplacesLeftToRightWithoutCase) {
   const std::vector<replace_case> cases = {
       {"a/b/c", "/", "\\", true, "a\\b\\c"},
       {"abc", "/", "\\", false, "abc"},
@@ -125,13 +125,13 @@ TEST(text_replace_all, replaces_left_to_right_without_case) {
   }
 }
 
-TEST(text_replace_all, empty_search_changes_nothing) {
+TEST(TextReplaceAll, EmptySearchChangesNothing) {
   std::string text = "abc";
   EXPECT_FALSE(replace_all(text, "", "x"));
   EXPECT_EQ(text, "abc");
 }
 
-TEST(text_case, ascii_letters_only) {
+TEST(TextCase, AsciiLettersOnly) {
   EXPECT_EQ(to_upper_ascii("sys:Public\\n\xE4me 9"), "SYS:PUBLIC\\N\xE4ME 9");
   const std::vector<std::tuple<std::string, std::string, bool>> cases = {
       {"Supervisor", "SUPERVISOR", true},

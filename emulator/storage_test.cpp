@@ -240,7 +240,7 @@ bool log_can_be_emptied(const std::string& path) {
   return as_another_program(path, "PRAGMA wal_checkpoint(TRUNCATE)") == "0";
 }
 
-class held_view : public ::testing::Test {
+class HeldView : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = folder_ / "net.db";
@@ -287,7 +287,7 @@ class held_view : public ::testing::Test {
   network_handle writer_;
 };
 
-TEST_F(held_view, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
+TEST_F(HeldView, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
   change_through_writer();  // the log holds frames: a reader of them pins it
   const store_snapshot first = reader_->hold_view(long_ago);
   ASSERT_TRUE(first.fresh);
@@ -316,7 +316,7 @@ TEST_F(held_view, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
   EXPECT_TRUE(log_can_be_emptied(path_));
 }
 
-TEST_F(held_view, AgesAndEndsBeforeAChange) {
+TEST_F(HeldView, AgesAndEndsBeforeAChange) {
   ASSERT_TRUE(reader_->hold_view(long_ago).fresh);
   // Older than the bound (0: any age is too old): renewed at every hold.
   EXPECT_TRUE(reader_->hold_view(0).fresh);
@@ -353,7 +353,7 @@ TEST_F(held_view, AgesAndEndsBeforeAChange) {
   EXPECT_FALSE(log_can_be_emptied(path_));
 }
 
-TEST_F(held_view, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
+TEST_F(HeldView, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
   ASSERT_TRUE(reader_->hold_view(long_ago).fresh);
   {
     store_transaction transaction(*reader_);
@@ -372,7 +372,7 @@ TEST_F(held_view, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
 
 // A change made while a view is held: written from the view when nobody
 // wrote since it began, from the file as it is now when somebody did.
-TEST_F(held_view, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
+TEST_F(HeldView, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
   int servers = 0;
   for (const bool overtaken : {false, true}) {
     SCOPED_TRACE(overtaken);
@@ -406,7 +406,7 @@ TEST_F(held_view, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
   }
 }
 
-TEST_F(held_view, ReadsInsideATransactionOfItsOwnStayInIt) {
+TEST_F(HeldView, ReadsInsideATransactionOfItsOwnStayInIt) {
   change_through_writer();
   ADMIN_OK(admin_begin(*reader_));
   const store_snapshot inside = reader_->hold_view(long_ago);
@@ -420,7 +420,7 @@ TEST_F(held_view, ReadsInsideATransactionOfItsOwnStayInIt) {
 
 // A savepoint inside the outer transaction undoes only itself; the outer
 // one commits what stays, or drops everything when rolled back.
-TEST_F(held_view, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
+TEST_F(HeldView, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
   ADMIN_OK(admin_begin(*writer_));
   ADMIN_OK(admin_add_server(*writer_, "KEPT", false));
   EXPECT_FALSE(admin_add_server(*writer_, "KEPT", false).ok());  // undone alone

@@ -19,23 +19,8 @@ using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-// ANSI colour numbers as tmux reports them for the PC colours.
-constexpr int blue = 4;
-constexpr int green = 2;
-constexpr int light_grey = 7;
-constexpr int light_red = 9;
-constexpr int light_magenta = 13;
-constexpr int yellow = 11;
-
-void expect_colours(const std::vector<std::vector<tmux_cell>>& cells, const std::string& text,
-                    int foreground, int background) {
-  const auto [row, column] = find_on_screen(cells, text);
-  ASSERT_GE(row, 0) << "not on the screen: " << text;
-  EXPECT_EQ(testsupport::colour_mismatch(cells[row], column, column + static_cast<int>(text.size()),
-                                         foreground, background),
-            "")
-      << text;
-}
+using namespace testsupport::tmux_colour;
+using testsupport::expect_colours;
 
 const std::string base_network =
     "init --tree ACME --context OU=IT.O=Acme\n"
