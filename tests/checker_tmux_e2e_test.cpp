@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "checker_e2e_support.h"
+#include "support/checker.h"
 #include "support/tmux.h"
 
 namespace {
@@ -47,8 +47,8 @@ tmux_request qvcheck_request(const network& net, const workspace& work,
   tmux_request request;
   request.program = "QVCHECK";
   request.arguments = std::move(arguments);
-  request.environment = {{"NWSIM_NETWORK", net.file().string()},
-                         {"QUORVEL_CLOCK", restorer_e2e::fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = restorer_e2e::fixed_clock;
   request.directory = work.path();
   return request;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ run_result run_into_head(const std::string& program, const network& net, const w
                        testsupport::program_path(program).string()};
   request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
   request.directory = work.path();
-  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = fixed_clock;
   return testsupport::run(request);
 }
 

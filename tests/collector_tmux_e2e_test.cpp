@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collector_e2e_support.h"
+#include "support/collector.h"
 #include "support/tmux.h"
 
 namespace {
@@ -26,8 +26,8 @@ tmux_request qvsave_request(const collector_test::collector_fixture& net,
   tmux_request request;
   request.program = "QVSAVE";
   request.arguments = std::move(arguments);
-  request.environment = {{"NWSIM_NETWORK", net.network().string()},
-                         {"QUORVEL_CLOCK", collector_test::fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = collector_test::fixed_clock;
   request.directory = net.work_directory();
   return request;
 }

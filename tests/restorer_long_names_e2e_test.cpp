@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 #include "support/sanitizers.h"
 
 namespace {
@@ -78,7 +78,7 @@ void round_trip(const std::vector<std::string>& save_options) {
 
   const run_result restored = qvload(net, work, {"-s", "FS2", "-o", "-i"});
   ASSERT_EQ(restored.exit_code, 0) << restored.out;
-  net.run_script(without_supervisor);
+  net.build(without_supervisor);
   EXPECT_EQ(net.differences("FS1", "FS2"), "");
 
   // A second restore finds everything in place and changes nothing.
@@ -254,7 +254,7 @@ TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServe
       strip += "irm FS2" + target + "SRWCEMFA\n";
     if (fact.rest.substr(owner) != "(none)") strip += "owner FS2" + target + "--id 0x00000000\n";
   }
-  net.run_script(strip);
+  net.build(strip);
   workspace work;
   const run_result saved =
       run_in("QVSAVE", net, work, {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l", "-o", "-i"});

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 #include "support/tmux.h"
 
 namespace {
@@ -48,7 +48,8 @@ tmux_request qvload_request(const network& net, const workspace& work,
   tmux_request request;
   request.program = "QVLOAD";
   request.arguments = std::move(arguments);
-  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = fixed_clock;
   request.directory = work.path();
   return request;
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 #include "support/read_fault.h"
 #include "support/sanitizers.h"
 
@@ -168,29 +168,18 @@ TEST_P(RestorerUnreadable, EndsTheRunAsAFatalError) {
 INSTANTIATE_TEST_SUITE_P(Files, RestorerUnreadable, ::testing::ValuesIn(cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Runs QVLOAD in folder on the network with standard input and output on
-// /dev/null and returns its peak resident memory in KiB (-1 if it did not
-// exit with 0).
+// Runs QVLOAD in folder on the network with standard input on /dev/null
+// and returns its peak resident memory in KiB (-1 if it did not exit with
+// 0).
 long peak_memory_kib(const network& net, const fs::path& folder,
                      const std::vector<std::string>& arguments) {
-  const std::string program = testsupport::program_path("QVLOAD").string();
-  const std::string network_setting = "NWSIM_NETWORK=" + net.file().string();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::putenv(const_cast<char*>(network_setting.c_str()));
-    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  testsupport::run_request request;
+  request.program = "QVLOAD";
+  request.arguments = arguments;
+  request.directory = folder;
+  request.environment = net.environment();
+  const testsupport::measured_result result = testsupport::run_measured(request);
+  return result.exit_code == 0 ? result.peak_memory_kib : -1;
 }
 
 // One line of 100 MiB cost twice that when lines were held whole; the

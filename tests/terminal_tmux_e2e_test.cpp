@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 #include "support/process.h"
 #include "support/tmux.h"
 
@@ -257,11 +257,9 @@ const std::string one_record =
 tmux_request qvload_in_pane(const restorer_e2e::network& net, const restorer_e2e::workspace& work,
                             const std::string& command, const char* program = "QVLOAD") {
   tmux_request request{
-      "/bin/sh",
-      {"-c", command, testsupport::program_path(program).string()},
-      {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", restorer_e2e::fixed_clock}},
-      work.path(),
-      ""};
+      "/bin/sh", {"-c", command, testsupport::program_path(program).string()}, net.environment(),
+      work.path(), ""};
+  request.environment["QUORVEL_CLOCK"] = restorer_e2e::fixed_clock;
   return request;
 }
 
