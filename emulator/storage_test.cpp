@@ -14,7 +14,7 @@ namespace {
 
 using nwtest::make_network;
 using nwtest::read_bytes;
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 using nwtest::write_bytes;
 
 // ---- the damage check when opening ---------------------------------------------------
@@ -89,7 +89,7 @@ size_t page_size_of(const std::string& bytes) {
 }
 
 TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string healthy = folder / "healthy.db";
   build_full_network(healthy);
   ASSERT_FALSE(HasFailure());
@@ -127,7 +127,7 @@ TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
 }
 
 TEST(StoreOpen, ANetworkCutShortIsRefused) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string healthy = folder / "healthy.db";
   build_full_network(healthy);
   ASSERT_FALSE(HasFailure());
@@ -147,7 +147,7 @@ TEST(StoreOpen, ANetworkCutShortIsRefused) {
 // ---- the log -------------------------------------------------------------------------
 
 TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string path = folder / "net.db";
   network_handle network = make_network(path);
   ASSERT_TRUE(network);
@@ -176,7 +176,7 @@ TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
 TEST(StoreLog, RemovedOrReplacedUnderAnOpenNetworkRefusesTheNextChange) {
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "replaced" : "removed");
-    temp_folder folder;
+    temp_dir folder;
     const std::string path = folder / "net.db";
     network_handle network = make_network(path);
     ASSERT_TRUE(network);
@@ -281,7 +281,7 @@ class HeldView : public ::testing::Test {
 
   static constexpr int64_t long_ago = 3'600'000'000'000;  // an hour: never ages in a test
 
-  temp_folder folder_;
+  temp_dir folder_;
   std::string path_;
   network_handle reader_;
   network_handle writer_;
@@ -442,7 +442,7 @@ TEST_F(HeldView, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
 }
 
 TEST(StoreStatements, AreKeyedByTheirText) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   // The same text from two places is one statement; another text another.
@@ -458,7 +458,7 @@ TEST(StoreStatements, AreKeyedByTheirText) {
 }
 
 TEST(StoreStatements, AFailedBindingRunsNothing) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "FS1", false));
