@@ -16,17 +16,7 @@ using testsupport::crlf;
 using testsupport::run_result;
 using testsupport::visible;
 
-const std::string base_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string base_network = public_on_fs2;
 
 // Runs a program with its standard output into `head -1` (which leaves after
 // the first line) and no keyboard; the result's exit code is the program's,

@@ -22,17 +22,7 @@ using testsupport::tmux_session;
 using namespace testsupport::tmux_colour;
 using testsupport::expect_colours;
 
-const std::string base_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string base_network = public_on_fs2;
 
 // A made directory record, a damaged one, a missing file and a bindery name
 // in NDS mode, after the keyword that stops for a key.

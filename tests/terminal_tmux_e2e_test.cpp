@@ -236,17 +236,7 @@ TEST(TerminalTmux, ASignalThatEndsTheProgramHandsTheTerminalBackFirst) {
 // ---- QVLOAD: plain output on a terminal, output to a file with the keyboard
 // on a terminal ------------------------------------------------------------
 
-const std::string restore_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string restore_network = restorer_e2e::public_on_fs2;
 
 const std::string one_record =
     "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n";

@@ -24,6 +24,24 @@ inline const char* const fixed_clock = "2026-03-05T14:07:09";
 inline const std::string fixed_date = "05 Mar 2026";
 inline const std::string fixed_time = "14:07:09";
 
+// The base networks several tests build on. The tree O=Acme with OU=IT
+// and its user Admin, the workstation's context in OU=IT.
+inline const std::string acme_admin_tree =
+    "init --tree ACME --context OU=IT.O=Acme\n"
+    "object add O=Acme\n"
+    "object add OU=IT.O=Acme\n"
+    "object add CN=Admin.OU=IT.O=Acme\n";
+
+// That tree with FS1 and FS2 attached (FS1 first, so the primary
+// connection) and FS2's volume SYS holding an empty PUBLIC.
+inline const std::string public_on_fs2 = acme_admin_tree +
+                                         "server add FS1\n"
+                                         "server add FS2\n"
+                                         "attach FS1\n"
+                                         "attach FS2\n"
+                                         "volume add FS2 SYS\n"
+                                         "mkdir FS2 SYS:PUBLIC\n";
+
 // The tree with two users and a group, the servers FS1, FS2 (the target) and
 // EXPECT, on which a case builds what the restore must leave on FS2. FS1 is
 // attached first, so it is the workstation's primary connection until the
