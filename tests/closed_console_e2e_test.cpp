@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/restorer.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -92,7 +93,11 @@ TEST(ClosedConsole, ASaveGoesOnToItsEndWithItsFilesWhole) {
 }
 
 TEST(ClosedConsole, NwsimSaysItsListingIsCutInsteadOfDyingSilently) {
-  network net(base_network + "generate FS2 SYS --dirs 50 --files 2000\n");
+  // Far more lines than the pipe holds; a tenth of them under the
+  // sanitizers, where nwsim runs ten times slower, still several times the
+  // pipe's 64 KiB.
+  const std::string files = testsupport::sanitized_build ? "200" : "2000";
+  network net(base_network + "generate FS2 SYS --dirs 50 --files " + files + "\n");
   workspace work;
   run_request request;
   request.program = "/bin/bash";
