@@ -20,7 +20,7 @@ std::string line(int directories, int files) {
   return text;
 }
 
-class progress_line : public ::testing::Test {
+class ProgressLine : public ::testing::Test {
  protected:
   void SetUp() override {
     console_reset();
@@ -46,7 +46,7 @@ class progress_line : public ::testing::Test {
   collector_run run_;
 };
 
-TEST_F(progress_line, IsWrittenAtMostOnceASecondAndWithTheLastCountsAtTheEnd) {
+TEST_F(ProgressLine, IsWrittenAtMostOnceASecondAndWithTheLastCountsAtTheEnd) {
   item(0, 1, 0);            // the first item: written at once
   item(400 * ms, 1, 5);     // 0.4 s after it: not
   item(599 * ms, 2, 9);     // 0.999 s: not yet
@@ -63,7 +63,7 @@ TEST_F(progress_line, IsWrittenAtMostOnceASecondAndWithTheLastCountsAtTheEnd) {
   EXPECT_EQ(written_, "");
 }
 
-TEST_F(progress_line, ARunThatWroteNoLineEndsWithoutOne) {
+TEST_F(ProgressLine, ARunThatWroteNoLineEndsWithoutOne) {
   finish_progress(run_);
   EXPECT_EQ(written_, "");
 }

@@ -16,7 +16,7 @@ struct time_case {
   std::string expected;
 };
 
-TEST(clock_format, time_styles) {
+TEST(ClockFormat, TimeStyles) {
   const std::vector<time_case> cases = {
       {0, 9, 5, 7, 3, "09:05:07.03"}, {0, 23, 59, 59, 99, "23:59:59.99"},
       {1, 0, 0, 0, 0, "00:00:00"},    {1, 14, 3, 9, 50, "14:03:09"},
@@ -33,7 +33,7 @@ TEST(clock_format, time_styles) {
         << "style " << c.style << " at " << c.hours << ":" << c.minutes;
 }
 
-TEST(clock_format, dates) {
+TEST(ClockFormat, Dates) {
   const std::vector<std::tuple<int, int, int, std::string>> cases = {
       {5, 3, 2026, "05 Mar 2026"},  {1, 1, 1999, "01 Jan 1999"},  {31, 12, 2000, "31 Dec 2000"},
       {29, 2, 2024, "29 Feb 2024"}, {15, 5, 999, "15 May 0999"},  {10, 6, 2010, "10 Jun 2010"},
@@ -45,12 +45,12 @@ TEST(clock_format, dates) {
 }
 
 // Sets QUORVEL_CLOCK for one test and removes it afterwards.
-class clock_setting : public testing::Test {
+class ClockSetting : public testing::Test {
  protected:
   void TearDown() override { unsetenv("QUORVEL_CLOCK"); }
 };
 
-TEST_F(clock_setting, fixes_the_texts) {
+TEST_F(ClockSetting, FixesTheTexts) {
   setenv("QUORVEL_CLOCK", "2024-02-29T00:05:09", 1);
   EXPECT_EQ(date_text(), "29 Feb 2024");
   EXPECT_EQ(time_text(0), "00:05:09.00");
@@ -62,7 +62,7 @@ TEST_F(clock_setting, fixes_the_texts) {
   EXPECT_EQ(time_text(1), "23:59:59");
 }
 
-TEST_F(clock_setting, leaves_the_ticks_running) {
+TEST_F(ClockSetting, LeavesTheTicksRunning) {
   // Ticks that followed the fixed time of day would stand still, and every
   // wait of a test run with the setting would never end.
   setenv("QUORVEL_CLOCK", "2024-02-29T00:05:09", 1);
@@ -79,7 +79,7 @@ std::string today(time_t at) {
   return format_date_text(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
 }
 
-TEST_F(clock_setting, malformed_value_leaves_the_real_clock) {
+TEST_F(ClockSetting, MalformedValueLeavesTheRealClock) {
   // Each of these, if it were taken, would give a date that is not today.
   const std::vector<std::string> malformed = {
       "",

@@ -13,7 +13,7 @@ namespace {
 
 // Every test starts from a blank model, captures plain output and, unless it
 // says otherwise, runs in plain mode.
-class console : public ::testing::Test {
+class Console : public ::testing::Test {
  protected:
   void SetUp() override {
     console_reset();
@@ -64,7 +64,7 @@ char next_unused_key() {
   return static_cast<char>(read_raw_key() & 0xFF);
 }
 
-TEST_F(console, printf_writes_in_text_attribute_and_attribute_directive_changes_it) {
+TEST_F(Console, PrintfWritesInTextAttributeAndAttributeDirectiveChangesIt) {
   EXPECT_EQ(console_printf("AB%a*C%sD%c", 0x1C, "xy", 'z'), 7);
   EXPECT_EQ(row_text(0, 0, 8), "ABCxyDz ");
   EXPECT_EQ(console_cell_at(0, 0).attribute, 0x07);
@@ -78,7 +78,7 @@ TEST_F(console, printf_writes_in_text_attribute_and_attribute_directive_changes_
   EXPECT_EQ(console_cell_at(0, 7).attribute, 0x1C);
 }
 
-TEST_F(console, printf_counts_every_character_taken_from_format_or_argument) {
+TEST_F(Console, PrintfCountsEveryCharacterTakenFromFormatOrArgument) {
   struct count_case {
     const char* format;
     const char* text;
@@ -98,7 +98,7 @@ TEST_F(console, printf_counts_every_character_taken_from_format_or_argument) {
   EXPECT_EQ(console_cell_at(0, 1).character, 0xDB);
 }
 
-TEST_F(console, printf_takes_no_argument_for_an_unknown_directive) {
+TEST_F(Console, PrintfTakesNoArgumentForAnUnknownDirective) {
   EXPECT_EQ(console_printf("%d%s|%", "x"), 5);
   EXPECT_EQ(row_text(0, 0, 5), "%dx|%");
 
@@ -107,7 +107,7 @@ TEST_F(console, printf_takes_no_argument_for_an_unknown_directive) {
   EXPECT_EQ(row_text(0, 0, 4), "%|| ");
 }
 
-TEST_F(console, long_texts_are_output_whole) {
+TEST_F(Console, LongTextsAreOutputWhole) {
   std::string long_argument;
   for (int i = 0; i < 200; ++i) long_argument += static_cast<char>('A' + i % 26);
   EXPECT_EQ(console_printf("%s", long_argument.c_str()), 200);
@@ -121,7 +121,7 @@ TEST_F(console, long_texts_are_output_whole) {
   EXPECT_EQ(row_text(2, 0, 14), "qqqqqqqqqqend!");
 }
 
-TEST_F(console, output_wraps_past_column_79) {
+TEST_F(Console, OutputWrapsPastColumn79) {
   console_set_cursor(3, 78);
   console_printf("XYZ");
   EXPECT_EQ(row_text(3, 78, 80), "XY");
@@ -129,7 +129,7 @@ TEST_F(console, output_wraps_past_column_79) {
   expect_cursor(4, 1);
 }
 
-TEST_F(console, line_feed_on_row_24_scrolls_with_blank_bottom_row_in_text_attribute) {
+TEST_F(Console, LineFeedOnRow24ScrollsWithBlankBottomRowInTextAttribute) {
   for (int row = 0; row < screen_rows; ++row) {
     char label[8];
     std::snprintf(label, sizeof label, "row%02d", row);
@@ -153,7 +153,7 @@ TEST_F(console, line_feed_on_row_24_scrolls_with_blank_bottom_row_in_text_attrib
   expect_cursor(24, 1);
 }
 
-TEST_F(console, control_characters_follow_the_screen_rules) {
+TEST_F(Console, ControlCharactersFollowTheScreenRules) {
   struct control_case {
     const char* name;
     int column;        // start column on row 5, which holds "abcdefghij" in 0x4E
@@ -202,7 +202,7 @@ TEST_F(console, control_characters_follow_the_screen_rules) {
   expect_cursor(8, 0);
 }
 
-TEST_F(console, form_feed_blanks_the_screen_in_text_attribute) {
+TEST_F(Console, FormFeedBlanksTheScreenInTextAttribute) {
   console_set_cursor(12, 40);
   console_printf("%a*text\f", 0x3A);
   for (int row = 0; row < screen_rows; ++row)
@@ -210,7 +210,7 @@ TEST_F(console, form_feed_blanks_the_screen_in_text_attribute) {
   expect_cursor(0, 0);
 }
 
-TEST_F(console, colour_numbers_map_to_attributes) {
+TEST_F(Console, ColourNumbersMapToAttributes) {
   const std::vector<std::pair<int, uint8_t>> cases = {
       {0, 0x10},  {4, 0x14},  {7, 0x17},  {12, 0x1C}, {14, 0x1E},   {15, 0x1F},
       {28, 0x2C}, {31, 0x2F}, {-1, 0x2E}, {32, 0x2E}, {1000, 0x2E}, {-32768, 0x2E},
@@ -224,7 +224,7 @@ TEST_F(console, colour_numbers_map_to_attributes) {
   EXPECT_EQ(console_cell_at(0, 1).attribute, 0x2E);
 }
 
-TEST_F(console, page_prompt_comes_after_the_text_that_passes_22_lines) {
+TEST_F(Console, PagePromptComesAfterTheTextThatPasses22Lines) {
   start_screen("xy");
   int16_t count = 0, paging = 1;
   EXPECT_EQ(page_print(std::string(22, '\n'), 15, &count, &paging), 0);
@@ -235,7 +235,7 @@ TEST_F(console, page_prompt_comes_after_the_text_that_passes_22_lines) {
   EXPECT_EQ(next_unused_key(), 'y');  // exactly one prompt took 'x'
 }
 
-TEST_F(console, text_without_line_feed_never_prompts) {
+TEST_F(Console, TextWithoutLineFeedNeverPrompts) {
   start_screen("xy");
   int16_t count = 100, paging = 1;
   EXPECT_EQ(page_print(std::string(500, 'w'), 15, &count, &paging), 0);
@@ -243,7 +243,7 @@ TEST_F(console, text_without_line_feed_never_prompts) {
   EXPECT_EQ(next_unused_key(), 'x');
 }
 
-TEST_F(console, a_text_of_many_lines_is_shown_whole_before_the_prompt) {
+TEST_F(Console, ATextOfManyLinesIsShownWholeBeforeThePrompt) {
   start_screen("xy");
   int16_t count = 0, paging = 1;
   std::string text;
@@ -259,7 +259,7 @@ TEST_F(console, a_text_of_many_lines_is_shown_whole_before_the_prompt) {
   expect_cursor(24, 0);
 }
 
-TEST_F(console, answer_c_turns_paging_off_and_resets_the_counter) {
+TEST_F(Console, AnswerCTurnsPagingOffAndResetsTheCounter) {
   for (char answer : {'c', 'C'}) {
     SCOPED_TRACE(answer);
     console_reset();
@@ -274,7 +274,7 @@ TEST_F(console, answer_c_turns_paging_off_and_resets_the_counter) {
   }
 }
 
-TEST_F(console, answer_esc_returns_1_and_keeps_the_counter) {
+TEST_F(Console, AnswerEscReturns1AndKeepsTheCounter) {
   start_screen("\x1bzy");
   int16_t count = 22, paging = 1;
   EXPECT_EQ(page_print("a\n", 14, &count, &paging), 1);
@@ -286,7 +286,7 @@ TEST_F(console, answer_esc_returns_1_and_keeps_the_counter) {
   EXPECT_EQ(next_unused_key(), 'y');
 }
 
-TEST_F(console, page_prompt_is_blanked_in_yellow_on_blue) {
+TEST_F(Console, PagePromptIsBlankedInYellowOnBlue) {
   start_screen("k");
   clear_screen();
   console_set_cursor(2, 0);
@@ -304,7 +304,7 @@ TEST_F(console, page_prompt_is_blanked_in_yellow_on_blue) {
   EXPECT_EQ(captured, "");  // screen mode writes no plain bytes
 }
 
-TEST_F(console, plain_mode_shows_no_prompt) {
+TEST_F(Console, PlainModeShowsNoPrompt) {
   keyboard_use_script("xy");
   int16_t count = 0, paging = 1;
   std::string text(30, '\n');
@@ -314,7 +314,7 @@ TEST_F(console, plain_mode_shows_no_prompt) {
   EXPECT_EQ(next_unused_key(), 'x');
 }
 
-TEST_F(console, debug_mode_writes_the_text_and_counts_nothing) {
+TEST_F(Console, DebugModeWritesTheTextAndCountsNothing) {
   console_set_debug(true);
   screen_control(1);
   keyboard_use_script("xy");
@@ -327,7 +327,7 @@ TEST_F(console, debug_mode_writes_the_text_and_counts_nothing) {
   EXPECT_FALSE(console_on_screen());
 }
 
-TEST_F(console, screen_start_recolours_existing_text_and_step_2_moves_the_cursor) {
+TEST_F(Console, ScreenStartRecoloursExistingTextAndStep2MovesTheCursor) {
   console_set_cursor(6, 3);
   console_printf("%a*keep", 0x4E);
   screen_control(1);
@@ -351,7 +351,7 @@ TEST_F(console, screen_start_recolours_existing_text_and_step_2_moves_the_cursor
   EXPECT_EQ(text_attribute, 0x2C);
 }
 
-TEST_F(console, screen_start_in_debug_mode_leaves_the_screen_alone) {
+TEST_F(Console, ScreenStartInDebugModeLeavesTheScreenAlone) {
   console_printf("%a*abc", 0x4E);
   console_set_debug(true);
   screen_control(1);
@@ -362,7 +362,7 @@ TEST_F(console, screen_start_in_debug_mode_leaves_the_screen_alone) {
   expect_cursor(24, 1);
 }
 
-TEST_F(console, clear_screen_uses_the_attribute_under_the_cursor) {
+TEST_F(Console, ClearScreenUsesTheAttributeUnderTheCursor) {
   console_set_cursor(3, 5);
   console_printf("%a*X%a*", 0x4E, 0x1F);
   console_set_cursor(3, 5);
@@ -373,7 +373,7 @@ TEST_F(console, clear_screen_uses_the_attribute_under_the_cursor) {
   EXPECT_EQ(text_attribute, 0x1F);
 }
 
-TEST_F(console, plain_output_keeps_the_attributes_of_the_cells) {
+TEST_F(Console, PlainOutputKeepsTheAttributesOfTheCells) {
   start_screen("");
   console_set_cursor(0, 0);
   console_printf("%a*abcdef%a*", 0x1C, 0x2E);
@@ -416,7 +416,7 @@ TEST_F(console, plain_output_keeps_the_attributes_of_the_cells) {
   EXPECT_EQ(captured, "");
 }
 
-TEST_F(console, plain_mode_writes_the_bytes_unchanged_without_colours_bell_or_clearing) {
+TEST_F(Console, PlainModeWritesTheBytesUnchangedWithoutColoursBellOrClearing) {
   console_printf("%a*A\r\b\tB\aC\n", 0x1C);
   int16_t count = 0, paging = 1;
   page_print("line\xDB\x81\n", 12, &count, &paging);
@@ -446,7 +446,7 @@ std::string drawn_in_place(const std::string& characters, int row, int column) {
          "H\x1b[?25h";
 }
 
-TEST_F(console, drawing_is_paced_and_a_key_poll_draws_what_is_due) {
+TEST_F(Console, DrawingIsPacedAndAKeyPollDrawsWhatIsDue) {
   std::string drawing;
   console_capture_drawing(&drawing);
   set_clock_ms(1000);
@@ -492,7 +492,7 @@ TEST_F(console, drawing_is_paced_and_a_key_poll_draws_what_is_due) {
   EXPECT_EQ(drawing, drawn_in_place("?", 1, 14));
 }
 
-TEST_F(console, debug_mode_writes_the_same_plain_bytes) {
+TEST_F(Console, DebugModeWritesTheSamePlainBytes) {
   console_set_debug(true);
   screen_control(1);
   clear_screen();
@@ -625,7 +625,7 @@ struct deferral_case {
   std::vector<screen_step> steps;
 };
 
-TEST_F(console, a_deferred_text_shows_exactly_what_writing_it_each_time_shows) {
+TEST_F(Console, ADeferredTextShowsExactlyWhatWritingItEachTimeShows) {
   const std::vector<deferral_case> cases = {
       {"drawn when a poll finds a draw due",
        joined({progress_run(0, 500, 7),
@@ -679,7 +679,7 @@ TEST_F(console, a_deferred_text_shows_exactly_what_writing_it_each_time_shows) {
   }
 }
 
-TEST_F(console, the_latest_progress_line_and_the_output_after_it_land_in_place) {
+TEST_F(Console, TheLatestProgressLineAndTheOutputAfterItLandInPlace) {
   set_clock_ms(1000);
   start_screen("");
   int16_t count = 0, paging = 1;
@@ -695,7 +695,7 @@ TEST_F(console, the_latest_progress_line_and_the_output_after_it_land_in_place) 
   expect_cursor(2, 0);
 }
 
-TEST_F(console, a_deferred_text_in_plain_mode_is_written_at_once) {
+TEST_F(Console, ADeferredTextInPlainModeIsWrittenAtOnce) {
   int16_t count = 0, paging = 1;
   page_print_latest("\rDirectories scanned:     1", 10, &count, &paging);
   EXPECT_EQ(captured, "\rDirectories scanned:     1");

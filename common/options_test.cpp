@@ -109,9 +109,9 @@ const std::vector<scan_case> scan_cases = {
     {"options then double dash then options", {"-d", "--", "-x"}, "dx", {{'d', {}}, {-1, {}}}, 3},
 };
 
-class option_scan : public testing::TestWithParam<scan_case> {};
+class OptionScan : public testing::TestWithParam<scan_case> {};
 
-TEST_P(option_scan, returns_the_documented_sequence) {
+TEST_P(OptionScan, ReturnsTheDocumentedSequence) {
   const scan_case& c = GetParam();
   std::vector<std::string> elements{"QVTEST"};
   elements.insert(elements.end(), c.elements.begin(), c.elements.end());
@@ -121,9 +121,9 @@ TEST_P(option_scan, returns_the_documented_sequence) {
   EXPECT_EQ(option_index, c.final_index);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, option_scan, testing::ValuesIn(scan_cases), case_name<scan_case>);
+INSTANTIATE_TEST_SUITE_P(Cases, OptionScan, testing::ValuesIn(scan_cases), case_name<scan_case>);
 
-TEST(option_scan_state, argument_points_into_the_vector) {
+TEST(OptionScanState, ArgumentPointsIntoTheVector) {
   vector_of_args args({"QVTEST", "-sSERVER", "-v", "DATA"});
   option_index = 0;
   ASSERT_EQ(scan_option(args.argc(), args.argv(), "s:v:"), 's');
@@ -132,7 +132,7 @@ TEST(option_scan_state, argument_points_into_the_vector) {
   EXPECT_EQ(option_argument, args.pointers[3]);
 }
 
-TEST(option_scan_state, the_letter_examined_tells_an_illegal_letter_from_a_question_mark) {
+TEST(OptionScanState, TheLetterExaminedTellsAnIllegalLetterFromAQuestionMark) {
   vector_of_args args({"QVTEST", "-?x", "-h"});
   option_index = 0;
   option_errors = 0;
@@ -144,7 +144,7 @@ TEST(option_scan_state, the_letter_examined_tells_an_illegal_letter_from_a_quest
   EXPECT_EQ(option_letter, 'h');
 }
 
-TEST(option_scan_state, second_scan_returns_the_same_sequence) {
+TEST(OptionScanState, SecondScanReturnsTheSameSequence) {
   vector_of_args args({"QVTEST", "-dx", "-", "-sSRV", "-v", "VOL", "rest"});
   std::vector<step> first = scan_all(args, "ds:v:");
   int first_index = option_index;
@@ -153,14 +153,14 @@ TEST(option_scan_state, second_scan_returns_the_same_sequence) {
   EXPECT_EQ(option_index, first_index);
 }
 
-TEST(option_scan_state, second_scan_after_a_missing_argument) {
+TEST(OptionScanState, SecondScanAfterAMissingArgument) {
   vector_of_args args({"QVTEST", "-d", "-p"});
   std::vector<step> expected{{'d', {}}, {-1, {}}};
   EXPECT_EQ(scan_all(args, "dp:"), expected);
   EXPECT_EQ(scan_all(args, "dp:"), expected);
 }
 
-TEST(option_scan_state, call_after_a_missing_argument_reads_nothing_more) {
+TEST(OptionScanState, CallAfterAMissingArgumentReadsNothingMore) {
   vector_of_args args({"QVTEST", "-p"});
   option_index = 0;
   ASSERT_EQ(scan_option(args.argc(), args.argv(), "p:"), -1);
@@ -180,7 +180,7 @@ struct limit_case {
   std::size_t letters;              // 'd' returned in all
 };
 
-TEST(option_scan_limit, ends_at_the_last_index_it_can_count) {
+TEST(OptionScanLimit, EndsAtTheLastIndexItCanCount) {
   const limit_case cases[] = {
       {"the vector ends just below the limit", 32766, {}, "d", {{'d', {}}, {-1, {}}}, 32766},
       {"one element at the limit", 32767, {}, "d", {{'d', {}}, {-1, {}}}, 32767},
@@ -270,9 +270,9 @@ const std::vector<message_case> message_cases = {
     {"known letters only", {"-d", "-sSRV"}, "ds:", ""},
 };
 
-class option_messages : public testing::TestWithParam<message_case> {};
+class OptionMessages : public testing::TestWithParam<message_case> {};
 
-TEST_P(option_messages, written_raw_to_fd_2_only_when_enabled) {
+TEST_P(OptionMessages, WrittenRawToFd2OnlyWhenEnabled) {
   const message_case& c = GetParam();
   std::vector<std::string> elements{"/usr/bin/Zovivez"};
   elements.insert(elements.end(), c.elements.begin(), c.elements.end());
@@ -281,10 +281,10 @@ TEST_P(option_messages, written_raw_to_fd_2_only_when_enabled) {
   EXPECT_EQ(stderr_of_scan(args, c.option_string, 0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, option_messages, testing::ValuesIn(message_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, OptionMessages, testing::ValuesIn(message_cases),
                          case_name<message_case>);
 
-TEST(option_text, is_converted_to_code_page_437_or_refused_with_one_line) {
+TEST(OptionText, IsConvertedToCodePage437OrRefusedWithOneLine) {
   struct text_case {
     const char* what;
     std::string argument;

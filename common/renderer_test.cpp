@@ -23,7 +23,7 @@ void draw_blank_screen(grid& cells, render_state& state) {
   render_changes(state, cells, 0, 0, out);
 }
 
-TEST(renderer, pc_attributes_become_sgr_sequences) {
+TEST(Renderer, PcAttributesBecomeSgrSequences) {
   // PC colours: 0 black 1 blue 2 green 3 cyan 4 red 5 magenta 6 brown
   // 7 light grey, 8..15 their bright forms; ANSI: 30+ black red green yellow
   // blue magenta cyan white, 90+ bright, 40+ backgrounds, 5 blink.
@@ -37,7 +37,7 @@ TEST(renderer, pc_attributes_become_sgr_sequences) {
     EXPECT_EQ(render_attribute_sequence(attribute), sequence) << int(attribute);
 }
 
-TEST(renderer, first_draw_paints_every_cell_then_only_changes) {
+TEST(Renderer, FirstDrawPaintsEveryCellThenOnlyChanges) {
   grid cells;
   fill(cells, 0x1F);
   render_state state;
@@ -73,7 +73,7 @@ TEST(renderer, first_draw_paints_every_cell_then_only_changes) {
   EXPECT_EQ(out, "\x1b[25;2H");
 }
 
-TEST(renderer, cells_show_code_page_437_glyphs) {
+TEST(Renderer, CellsShowCodePage437Glyphs) {
   grid cells;
   render_state state;
   draw_blank_screen(cells, state);
@@ -86,7 +86,7 @@ TEST(renderer, cells_show_code_page_437_glyphs) {
   EXPECT_EQ(out, "\x1b[?25l\u2588\u263A\u00FC\x1b[1;4H\x1b[?25h");
 }
 
-TEST(renderer, every_cell_is_drawn_after_the_terminal_was_forgotten) {
+TEST(Renderer, EveryCellIsDrawnAfterTheTerminalWasForgotten) {
   // Each byte value as character and as attribute, so that no cell can be
   // mistaken for the mark of a cell whose look is unknown.
   grid cells;
@@ -106,7 +106,7 @@ TEST(renderer, every_cell_is_drawn_after_the_terminal_was_forgotten) {
           << row << "," << column;
 }
 
-TEST(renderer, a_cell_after_the_last_column_is_reached_by_an_explicit_move) {
+TEST(Renderer, ACellAfterTheLastColumnIsReachedByAnExplicitMove) {
   grid cells;
   render_state state;
   draw_blank_screen(cells, state);

@@ -15,7 +15,7 @@ struct character_case {
   bool digit;
 };
 
-TEST(text_classes, every_byte_has_its_documented_class) {
+TEST(TextClasses, EveryByteHasItsDocumentedClass) {
   const std::vector<character_case> cases = {
       {' ', true, false, false},   {'\t', true, false, false},  {'\n', true, false, false},
       {'\v', true, false, false},  {'\f', true, false, false},  {'\r', true, false, false},
@@ -35,7 +35,7 @@ TEST(text_classes, every_byte_has_its_documented_class) {
   }
 }
 
-TEST(text_is_blank, empty_and_whitespace_only_are_blank) {
+TEST(TextIsBlank, EmptyAndWhitespaceOnlyAreBlank) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"", 1},     {" ", 1}, {" \t\r\n\v\f", 1},        {"  x ", 0},
       {"\xA0", 0}, {"#", 0}, {std::string("\0", 1), 0},
@@ -50,7 +50,7 @@ struct trim_case {
   std::string both;
 };
 
-TEST(text_trim, removes_whitespace_at_one_or_both_ends) {
+TEST(TextTrim, RemovesWhitespaceAtOneOrBothEnds) {
   const std::vector<trim_case> cases = {
       {"", "", "", ""},
       {"  ", "", "", ""},
@@ -68,14 +68,14 @@ TEST(text_trim, removes_whitespace_at_one_or_both_ends) {
   }
 }
 
-TEST(text_trim, returns_the_same_string) {
+TEST(TextTrim, ReturnsTheSameString) {
   std::string text = " x ";
   EXPECT_EQ(&trim_left(text), &text);
   EXPECT_EQ(&trim_right(text), &text);
   EXPECT_EQ(&trim(text), &text);
 }
 
-TEST(text_shift_left, drops_leading_characters_and_keeps_the_length) {
+TEST(TextShiftLeft, DropsLeadingCharactersAndKeepsTheLength) {
   const std::vector<std::tuple<std::string, int, std::string>> cases = {
       {"***[Data]", 3, "[Data]   "},
       {"[D]SYS:PUBLIC", 3, "SYS:PUBLIC   "},
@@ -100,7 +100,7 @@ struct replace_case {
   std::string expected;
 };
 
-TEST(text_replace_all, replaces_left_to_right_without_case) {
+TEST(TextReplaceAll, ReplacesLeftToRightWithoutCase) {
   const std::vector<replace_case> cases = {
       {"a/b/c", "/", "\\", true, "a\\b\\c"},
       {"abc", "/", "\\", false, "abc"},
@@ -120,13 +120,13 @@ TEST(text_replace_all, replaces_left_to_right_without_case) {
   }
 }
 
-TEST(text_replace_all, empty_search_changes_nothing) {
+TEST(TextReplaceAll, EmptySearchChangesNothing) {
   std::string text = "abc";
   EXPECT_FALSE(replace_all(text, "", "x"));
   EXPECT_EQ(text, "abc");
 }
 
-TEST(text_case, ascii_letters_only) {
+TEST(TextCase, AsciiLettersOnly) {
   EXPECT_EQ(to_upper_ascii("sys:Public\\n\xE4me 9"), "SYS:PUBLIC\\N\xE4ME 9");
   const std::vector<std::tuple<std::string, std::string, bool>> cases = {
       {"Supervisor", "SUPERVISOR", true},
@@ -141,7 +141,7 @@ TEST(text_case, ascii_letters_only) {
 
 // The formatter keeps a short text in its own storage and a long one in a
 // string: the texts on both sides of that border come out whole.
-TEST(text_format, texts_of_every_length_come_out_whole) {
+TEST(TextFormat, TextsOfEveryLengthComeOutWhole) {
   for (std::size_t length : {0u, 1u, 510u, 511u, 512u, 513u, 5000u}) {
     const std::string body(length, 'x');
     EXPECT_EQ(format_text("<%s>%d", body.c_str(), 7), "<" + body + ">7") << length;
@@ -157,7 +157,7 @@ __attribute__((format(printf, 2, 3))) std::string formatted_by_buffer(format_buf
   return done ? std::string(buffer.view()) : std::string("(failed)");
 }
 
-TEST(text_format, a_buffer_used_again_holds_only_the_latest_text) {
+TEST(TextFormat, ABufferUsedAgainHoldsOnlyTheLatestText) {
   format_buffer buffer;
   const std::string long_text(700, 'p');
   EXPECT_EQ(formatted_by_buffer(buffer, "[%s]", long_text.c_str()), "[" + long_text + "]");

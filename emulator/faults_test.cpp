@@ -35,7 +35,7 @@ fault_spec fault(const char* scope, const char* operation, nw_code code) {
   return wanted;
 }
 
-class faults : public client_fixture {
+class Faults : public client_fixture {
  protected:
   void SetUp() override {
     client_fixture::SetUp();
@@ -53,7 +53,7 @@ class faults : public client_fixture {
   }
 };
 
-TEST_F(faults, PathGlobAndServerSelectCalls) {
+TEST_F(Faults, PathGlobAndServerSelectCalls) {
   fault_spec wanted = fault("FS1", "NWScanForTrustees", 0x8998);
   wanted.path_glob = "sys:/public/*";
   ADMIN_OK(admin_add_fault(*network, wanted));
@@ -65,7 +65,7 @@ TEST_F(faults, PathGlobAndServerSelectCalls) {
   EXPECT_EQ(trustees("FS2", "SYS:PUBLIC\\SUB"), nw_no_more_entries);
 }
 
-TEST_F(faults, ObjectIdSelectsCalls) {
+TEST_F(Faults, ObjectIdSelectsCalls) {
   start_client();
   const nw_object_id admin = nds_id("FS1", "Admin.IT.Acme");
   fault_spec wanted = fault("FS1", "NWDSMapIDToName", nds_no_such_value);
@@ -78,7 +78,7 @@ TEST_F(faults, ObjectIdSelectsCalls) {
   EXPECT_EQ(NWDSMapIDToName(0, connection("FS2"), nds_id("FS2", "Admin.IT.Acme"), name), 0);
 }
 
-TEST_F(faults, CountedFaultsAreUsedUpAcrossRuns) {
+TEST_F(Faults, CountedFaultsAreUsedUpAcrossRuns) {
   fault_spec wanted = fault("client", "NWAddTrustee", 0x8980);
   wanted.times = 2;
   ADMIN_OK(admin_add_fault(*network, wanted));
@@ -96,7 +96,7 @@ TEST_F(faults, CountedFaultsAreUsedUpAcrossRuns) {
   EXPECT_TRUE(listed.empty());
 }
 
-TEST_F(faults, ChangesByAnotherProgramAreSeenAtOnce) {
+TEST_F(Faults, ChangesByAnotherProgramAreSeenAtOnce) {
   ADMIN_OK(admin_add_fault(*network, fault("client", "find-first", 0x89FF)));
   ADMIN_OK(admin_add_fault(*network, fault("FS2", "find-first", 0x8801)));
   start_client();
@@ -113,7 +113,7 @@ TEST_F(faults, ChangesByAnotherProgramAreSeenAtOnce) {
   EXPECT_EQ(find_first("SYS:*.*", 0x10, record), 0);
 }
 
-TEST_F(faults, ClientLevelFailures) {
+TEST_F(Faults, ClientLevelFailures) {
   ADMIN_OK(admin_add_fault(*network, fault("client", "client-init", 0x8836)));
   EXPECT_EQ(nw_init_client(), 0x8836);
   ADMIN_OK(admin_clear_faults(*network, fault_scope{}));
@@ -130,7 +130,7 @@ TEST_F(faults, ClientLevelFailures) {
   EXPECT_EQ(nw_set_primary_connection(connection("FS1")), 0);
 }
 
-TEST_F(faults, EveryOperationNameCanFail) {
+TEST_F(Faults, EveryOperationNameCanFail) {
   // One fault per operation that takes a path or server, then each call.
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:PUBLIC\\FILE.TXT", {}));
   for (const char* operation :
@@ -164,7 +164,7 @@ TEST_F(faults, EveryOperationNameCanFail) {
   EXPECT_EQ(open_for_reading("SYS:PUBLIC\\FILE.TXT"), failed);
 }
 
-TEST_F(faults, EntryOperationsFailByPathAndOwner) {
+TEST_F(Faults, EntryOperationsFailByPathAndOwner) {
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:PUBLIC\\FILE.TXT", {}));
   fault_spec scan = fault("FS1", "NWScanDirEntryInfo", 0x89A2);
   scan.path_glob = "SYS:PUBLIC\\FILE.TXT";
@@ -192,7 +192,7 @@ TEST_F(faults, EntryOperationsFailByPathAndOwner) {
   EXPECT_EQ(NWDeallocateDirectoryHandle(fs1, handle), 0x89A4);
 }
 
-TEST_F(faults, AddingIsChecked) {
+TEST_F(Faults, AddingIsChecked) {
   EXPECT_FALSE(admin_add_fault(*network, fault("client", "NWNoSuchCall", 1)).ok());
   EXPECT_FALSE(admin_add_fault(*network, fault("client", "find-first", 0)).ok());
   EXPECT_FALSE(admin_add_fault(*network, fault("NOSUCH", "find-first", 1)).ok());

@@ -14,7 +14,7 @@ namespace {
 
 using nwtest::make_network;
 using nwtest::read_bytes;
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 using nwtest::write_bytes;
 
 // ---- the damage check when opening ---------------------------------------------------
@@ -89,7 +89,7 @@ size_t page_size_of(const std::string& bytes) {
 }
 
 TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string healthy = folder / "healthy.db";
   build_full_network(healthy);
   ASSERT_FALSE(HasFailure());
@@ -127,7 +127,7 @@ TEST(StoreOpen, APageOfAnyTableOrIndexOverwrittenIsRefused) {
 }
 
 TEST(StoreOpen, ANetworkCutShortIsRefused) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string healthy = folder / "healthy.db";
   build_full_network(healthy);
   ASSERT_FALSE(HasFailure());
@@ -147,7 +147,7 @@ TEST(StoreOpen, ANetworkCutShortIsRefused) {
 // ---- the log -------------------------------------------------------------------------
 
 TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string path = folder / "net.db";
   network_handle network = make_network(path);
   ASSERT_TRUE(network);
@@ -176,7 +176,7 @@ TEST(StoreLog, IsCheckpointedAsItGrowsSoItStaysBounded) {
 TEST(StoreLog, RemovedOrReplacedUnderAnOpenNetworkRefusesTheNextChange) {
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "replaced" : "removed");
-    temp_folder folder;
+    temp_dir folder;
     const std::string path = folder / "net.db";
     network_handle network = make_network(path);
     ASSERT_TRUE(network);
@@ -240,7 +240,7 @@ bool log_can_be_emptied(const std::string& path) {
   return as_another_program(path, "PRAGMA wal_checkpoint(TRUNCATE)") == "0";
 }
 
-class held_view : public ::testing::Test {
+class HeldView : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = folder_ / "net.db";
@@ -281,13 +281,13 @@ class held_view : public ::testing::Test {
 
   static constexpr int64_t long_ago = 3'600'000'000'000;  // an hour: never ages in a test
 
-  temp_folder folder_;
+  temp_dir folder_;
   std::string path_;
   network_handle reader_;
   network_handle writer_;
 };
 
-TEST_F(held_view, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
+TEST_F(HeldView, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
   change_through_writer();  // the log holds frames: a reader of them pins it
   const store_snapshot first = reader_->hold_view(long_ago);
   ASSERT_TRUE(first.fresh);
@@ -316,7 +316,7 @@ TEST_F(held_view, IsKeptUntilAnotherConnectionOfTheProcessCommits) {
   EXPECT_TRUE(log_can_be_emptied(path_));
 }
 
-TEST_F(held_view, AgesAndEndsBeforeAChange) {
+TEST_F(HeldView, AgesAndEndsBeforeAChange) {
   ASSERT_TRUE(reader_->hold_view(long_ago).fresh);
   // Older than the bound (0: any age is too old): renewed at every hold.
   EXPECT_TRUE(reader_->hold_view(0).fresh);
@@ -353,7 +353,7 @@ TEST_F(held_view, AgesAndEndsBeforeAChange) {
   EXPECT_FALSE(log_can_be_emptied(path_));
 }
 
-TEST_F(held_view, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
+TEST_F(HeldView, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
   ASSERT_TRUE(reader_->hold_view(long_ago).fresh);
   {
     store_transaction transaction(*reader_);
@@ -372,7 +372,7 @@ TEST_F(held_view, TheViewAfterAChangeTellsOfChangesItsFirstReadFinds) {
 
 // A change made while a view is held: written from the view when nobody
 // wrote since it began, from the file as it is now when somebody did.
-TEST_F(held_view, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
+TEST_F(HeldView, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
   int servers = 0;
   for (const bool overtaken : {false, true}) {
     SCOPED_TRACE(overtaken);
@@ -406,7 +406,7 @@ TEST_F(held_view, AChangeMadeWhileAViewIsHeldBuildsOnTheLatestFile) {
   }
 }
 
-TEST_F(held_view, ReadsInsideATransactionOfItsOwnStayInIt) {
+TEST_F(HeldView, ReadsInsideATransactionOfItsOwnStayInIt) {
   change_through_writer();
   ADMIN_OK(admin_begin(*reader_));
   const store_snapshot inside = reader_->hold_view(long_ago);
@@ -420,7 +420,7 @@ TEST_F(held_view, ReadsInsideATransactionOfItsOwnStayInIt) {
 
 // A savepoint inside the outer transaction undoes only itself; the outer
 // one commits what stays, or drops everything when rolled back.
-TEST_F(held_view, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
+TEST_F(HeldView, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
   ADMIN_OK(admin_begin(*writer_));
   ADMIN_OK(admin_add_server(*writer_, "KEPT", false));
   EXPECT_FALSE(admin_add_server(*writer_, "KEPT", false).ok());  // undone alone
@@ -442,7 +442,7 @@ TEST_F(held_view, AdminBeginIsAnOuterTransactionOfTheStoresOwn) {
 }
 
 TEST(StoreStatements, AreKeyedByTheirText) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   // The same text from two places is one statement; another text another.
@@ -458,7 +458,7 @@ TEST(StoreStatements, AreKeyedByTheirText) {
 }
 
 TEST(StoreStatements, AFailedBindingRunsNothing) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "FS1", false));

@@ -10,7 +10,7 @@ namespace {
 
 using nwtest::make_network;
 using nwtest::read_bytes;
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 using nwtest::write_bytes;
 
 // The first column of the first row of a query on a plain SQLite
@@ -45,7 +45,7 @@ TEST(StoreFileLayer, IsRegistered) {
 // The log as a program that was killed leaves it: every change committed
 // through the layer is in it in frames SQLite's own layer recovers.
 TEST(StoreFileLayer, TheLogItWritesIsRecoveredWholeBySQLitesOwnLayer) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string path = folder / "net.db";
   network_handle network = make_network(path);
   ASSERT_TRUE(network);

@@ -55,7 +55,7 @@ bool run_other_program(const std::string& path) {
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-class client_cache_test : public nwtest::client_fixture {
+class ClientCache : public nwtest::client_fixture {
  protected:
   // A file DIR\NAME made through the admin API.
   void make_file(const std::string& path, const std::string& attributes = "",
@@ -112,7 +112,7 @@ std::string numbered(const char* prefix, int number) {
   return name;
 }
 
-TEST_F(client_cache_test, ALargeDirectoryIsSearchedWholeWithEveryEntrysOwnFacts) {
+TEST_F(ClientCache, ALargeDirectoryIsSearchedWholeWithEveryEntrysOwnFacts) {
   // More entries than one chunk holds, every seventh hidden, every third
   // with trustees of its own and every fifth with its own IRM.
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:BIG", false, {}));
@@ -156,7 +156,7 @@ TEST_F(client_cache_test, ALargeDirectoryIsSearchedWholeWithEveryEntrysOwnFacts)
   EXPECT_EQ(seen, count);
 }
 
-TEST_F(client_cache_test, NestedSearchesOverMoreDirectoriesThanChunksKeepTheirPlaces) {
+TEST_F(ClientCache, NestedSearchesOverMoreDirectoriesThanChunksKeepTheirPlaces) {
   ADMIN_OK(admin_begin(*network));
   std::vector<std::string> expected;
   for (int d = 0; d < 45; ++d) {
@@ -198,7 +198,7 @@ TEST_F(client_cache_test, NestedSearchesOverMoreDirectoriesThanChunksKeepTheirPl
   EXPECT_EQ(first.name, "F0002.TXT");
 }
 
-TEST_F(client_cache_test, TheClientsOwnChangesAreSeenByItsNextCall) {
+TEST_F(ClientCache, TheClientsOwnChangesAreSeenByItsNextCall) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   make_file("SYS:DIR\\A.TXT");
   make_file("SYS:DIR\\B.TXT");
@@ -241,7 +241,7 @@ TEST_F(client_cache_test, TheClientsOwnChangesAreSeenByItsNextCall) {
   EXPECT_TRUE(trustees("SYS:DIR\\B.TXT").empty());
 }
 
-TEST_F(client_cache_test, AnotherConnectionsChangesAreSeenAtOnce) {
+TEST_F(ClientCache, AnotherConnectionsChangesAreSeenAtOnce) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   make_file("SYS:DIR\\A.TXT");
   make_file("SYS:DIR\\B.TXT");
@@ -261,7 +261,7 @@ TEST_F(client_cache_test, AnotherConnectionsChangesAreSeenAtOnce) {
   EXPECT_EQ(record.name, "C.TXT");
 }
 
-TEST_F(client_cache_test, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPassed) {
+TEST_F(ClientCache, AnotherProgramsChangesAreSeenOnceTheSnapshotBoundHasPassed) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   make_file("SYS:DIR\\A.TXT");
   make_file("SYS:DIR\\B.TXT");
@@ -291,7 +291,7 @@ bool whole_log_checkpointed(network_store& store) {
   return use && use.step() == 1 && column_int(use.statement, 1) == column_int(use.statement, 2);
 }
 
-TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
+TEST_F(ClientCache, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   start_client();
   find_record record;
@@ -307,7 +307,7 @@ TEST_F(client_cache_test, AnIdleClientKeepsNoOtherProgramFromCheckpointing) {
 
 // Output that reaches a pipe may wait for its reader: the view is let go
 // before it, as before a key wait (session_init_client sets the hook).
-TEST_F(client_cache_test, OutputThatMayWaitForItsReaderLetsTheViewGo) {
+TEST_F(ClientCache, OutputThatMayWaitForItsReaderLetsTheViewGo) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   start_client();
   console_set_output_hook(nw_client_idle);
@@ -334,7 +334,7 @@ TEST_F(client_cache_test, OutputThatMayWaitForItsReaderLetsTheViewGo) {
   EXPECT_TRUE(free_after);
 }
 
-TEST_F(client_cache_test, AnEntryWithMoreTrusteesThanAChunkKeepsIsScannedWhole) {
+TEST_F(ClientCache, AnEntryWithMoreTrusteesThanAChunkKeepsIsScannedWhole) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:DIR", false, {}));
   make_file("SYS:DIR\\MANY.TXT");
   make_file("SYS:DIR\\FEW.TXT");
@@ -360,7 +360,7 @@ located_entry directory_entry(int64_t id) {
   return {1, true, id, true, "D", "D"};
 }
 
-TEST(path_cache_test, DirectoriesInUseStayAndTheRestGo) {
+TEST(PathCacheTest, DirectoriesInUseStayAndTheRestGo) {
   path_cache cache;
   const size_t size = path_cache::generation_size;
   cache.insert("1|SYS:KEEP", directory_entry(7));

@@ -7,11 +7,11 @@
 
 namespace {
 
-using change_log = nwtest::client_fixture;
+using ChangeLog = nwtest::client_fixture;
 
 // Each changing operation is counted and logged when it is called, also when
 // it fails; reading operations are not.
-TEST_F(change_log, EveryChangingCallIsCountedAndLoggedWhateverItReturns) {
+TEST_F(ChangeLog, EveryChangingCallIsCountedAndLoggedWhateverItReturns) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC", false, {}));
   start_client();
   const std::string log = folder_ / "changes.log";

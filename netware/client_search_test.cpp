@@ -9,7 +9,7 @@ namespace {
 // read-only file, an archive file, a hidden file, a system file, a
 // directory, a hidden directory, a system directory, a dot directory, a dot
 // file and a hidden system file.
-class search : public nwtest::client_fixture {
+class Search : public nwtest::client_fixture {
  protected:
   void SetUp() override {
     client_fixture::SetUp();
@@ -50,7 +50,7 @@ class search : public nwtest::client_fixture {
   }
 };
 
-TEST_F(search, AttributeMasksSelectEntries) {
+TEST_F(Search, AttributeMasksSelectEntries) {
   start_client();
   using list = std::vector<std::string>;
   const struct {
@@ -78,7 +78,7 @@ TEST_F(search, AttributeMasksSelectEntries) {
   EXPECT_EQ(names("SYS:MIX\\..\\*.*", 0x16), list{});
 }
 
-TEST_F(search, RecordsCarryTheEntry) {
+TEST_F(Search, RecordsCarryTheEntry) {
   entry_options options;
   options.size = 4711;
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:MIX\\SUBDIR\\DATA.BIN", options));
@@ -98,7 +98,7 @@ TEST_F(search, RecordsCarryTheEntry) {
   EXPECT_EQ(record.attributes, 0x10);
 }
 
-TEST_F(search, NestedSearchesKeepTheirOwnPlace) {
+TEST_F(Search, NestedSearchesKeepTheirOwnPlace) {
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:MIX\\SUBDIR\\INNER1.TXT", {}));
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:MIX\\SUBDIR\\INNER2.TXT", {}));
   start_client();
@@ -117,7 +117,7 @@ TEST_F(search, NestedSearchesKeepTheirOwnPlace) {
                                              "  INNER1.TXT", "  INNER2.TXT", "GIT", "PROFILE"}));
 }
 
-TEST_F(search, SearchesGoToThePrimaryServer) {
+TEST_F(Search, SearchesGoToThePrimaryServer) {
   ADMIN_OK(admin_make_file(*network, "FS2", "SYS:ON2.TXT", {}));
   start_client();
   find_record record;
@@ -129,7 +129,7 @@ TEST_F(search, SearchesGoToThePrimaryServer) {
   EXPECT_EQ(find_first("SYS:*.*", 0, record), nw_no_primary_connection);
 }
 
-TEST_F(search, EntryScanFindsBySequenceAndPattern) {
+TEST_F(Search, EntryScanFindsBySequenceAndPattern) {
   start_client();
   nw_directory_handle handle = 0;
   ASSERT_EQ(NWAllocTemporaryDirectoryHandle(connection("FS1"), 0, "SYS:MIX", handle, nullptr), 0);

@@ -6,11 +6,11 @@
 
 namespace {
 
-using nwtest::client_fixture;
+using Client = nwtest::client_fixture;
 
 // ---- client start, locale, unicode tables, context ------------------------------------------
 
-TEST_F(client_fixture, ClientLoadsOnlyFromAUsableNetwork) {
+TEST_F(Client, ClientLoadsOnlyFromAUsableNetwork) {
   EXPECT_EQ(nw_init_client(), 0);
   nw_locale locale;
   EXPECT_EQ(nw_get_locale(locale), 0);
@@ -33,7 +33,7 @@ TEST_F(client_fixture, ClientLoadsOnlyFromAUsableNetwork) {
   EXPECT_EQ(nwtest::read_bytes(elsewhere), "plain text");
 }
 
-TEST_F(client_fixture, ContextStartsAsTheWorkstationsAndCanonicalizesRelativeNames) {
+TEST_F(Client, ContextStartsAsTheWorkstationsAndCanonicalizesRelativeNames) {
   ADMIN_OK(admin_set_context(*network, "IT.Acme"));
   ASSERT_EQ(nw_init_client(), 0);
   ASSERT_EQ(NWDSCreateContext(), 0);
@@ -54,7 +54,7 @@ TEST_F(client_fixture, ContextStartsAsTheWorkstationsAndCanonicalizesRelativeNam
 
 // ---- connections --------------------------------------------------------------------------
 
-TEST_F(client_fixture, ConnectionsByExactNameAndADurablePrimary) {
+TEST_F(Client, ConnectionsByExactNameAndADurablePrimary) {
   ADMIN_OK(admin_add_server(*network, "LONELY", false));
   start_client();
   nw_connection number = 0;
@@ -77,7 +77,7 @@ TEST_F(client_fixture, ConnectionsByExactNameAndADurablePrimary) {
 
 // ---- objects and IDs -----------------------------------------------------------------------
 
-TEST_F(client_fixture, IdsArePerServerAndMapBackToTypedNames) {
+TEST_F(Client, IdsArePerServerAndMapBackToTypedNames) {
   start_client();
   const nw_object_id on_fs1 = nds_id("FS1", "Admin.IT.Acme");
   const nw_object_id on_fs2 = nds_id("FS2", "cn=admin.ou=it.o=acme");
@@ -101,7 +101,7 @@ TEST_F(client_fixture, IdsArePerServerAndMapBackToTypedNames) {
   EXPECT_EQ(NWDSMapNameToID(0, connection("FS1"), "XX=Bad", id), nds_invalid_name);
 }
 
-TEST_F(client_fixture, BinderyNamesAndTypes) {
+TEST_F(Client, BinderyNamesAndTypes) {
   start_client();
   const nw_connection old = connection("OLD311");
   nw_object_id jdoe{};
@@ -131,7 +131,7 @@ TEST_F(client_fixture, BinderyNamesAndTypes) {
   EXPECT_EQ(found, nds_id("FS1", "CN=Staff.OU=IT.O=Acme"));
 }
 
-TEST_F(client_fixture, TrusteeIdOfAnotherServerIsRefused) {
+TEST_F(Client, TrusteeIdOfAnotherServerIsRefused) {
   ADMIN_OK(admin_make_directory(*network, "FS2", "SYS:HOME", false, {}));
   start_client();
   const nw_object_id on_fs1 = nds_id("FS1", "Admin.IT.Acme");
@@ -142,7 +142,7 @@ TEST_F(client_fixture, TrusteeIdOfAnotherServerIsRefused) {
 
 // ---- paths -----------------------------------------------------------------------------------
 
-TEST_F(client_fixture, PathsStayOnTheirVolume) {
+TEST_F(Client, PathsStayOnTheirVolume) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC\\Long name", true, {}));
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:PUBLIC\\README.TXT", {}));
   start_client();
@@ -186,7 +186,7 @@ TEST_F(client_fixture, PathsStayOnTheirVolume) {
   EXPECT_EQ(NWDeallocateDirectoryHandle(connection("FS1"), 77), nw_bad_directory_handle);
 }
 
-TEST_F(client_fixture, LongNamesNeedTheLongNameSpace) {
+TEST_F(Client, LongNamesNeedTheLongNameSpace) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:Program files\\Office suite", true, {}));
   ADMIN_OK(admin_make_directory(*network, "FS1", "DATA:Shared files", true, {}));
   start_client();
@@ -202,7 +202,7 @@ TEST_F(client_fixture, LongNamesNeedTheLongNameSpace) {
 
 // ---- entry information ------------------------------------------------------------------------
 
-TEST_F(client_fixture, EntryInformationReadAndWrittenBack) {
+TEST_F(Client, EntryInformationReadAndWrittenBack) {
   entry_options options;
   options.owner = "Admin.IT.Acme";
   options.irm = 0x0041;
@@ -260,7 +260,7 @@ TEST_F(client_fixture, EntryInformationReadAndWrittenBack) {
   EXPECT_EQ(info.inherited_rights, 0x01FB);
 }
 
-TEST_F(client_fixture, VolumeRootHasItsEntry) {
+TEST_F(Client, VolumeRootHasItsEntry) {
   start_client();
   nw_directory_handle root = 0;
   ASSERT_EQ(NWAllocTemporaryDirectoryHandle(connection("FS1"), 0, "SYS:", root, nullptr), 0);
@@ -279,7 +279,7 @@ TEST_F(client_fixture, VolumeRootHasItsEntry) {
 
 // ---- creating directories, opening files ------------------------------------------------------
 
-TEST_F(client_fixture, CreateDirectoryIsCheckedAndDurable) {
+TEST_F(Client, CreateDirectoryIsCheckedAndDurable) {
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:FILE.TXT", {}));
   start_client();
   const nw_connection fs1 = connection("FS1");
@@ -300,7 +300,7 @@ TEST_F(client_fixture, CreateDirectoryIsCheckedAndDurable) {
   EXPECT_EQ(name, "SUB.DIR");
 }
 
-TEST_F(client_fixture, OpenForReadingOnThePrimaryServer) {
+TEST_F(Client, OpenForReadingOnThePrimaryServer) {
   ADMIN_OK(admin_make_directory(*network, "FS1", "SYS:PUBLIC", false, {}));
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:PUBLIC\\README.TXT", {}));
   ADMIN_OK(admin_make_file(*network, "FS2", "SYS:ONLY2.TXT", {}));

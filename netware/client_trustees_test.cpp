@@ -9,7 +9,7 @@ namespace {
 
 // A directory SYS:D<n> on FS1 whose trustees are users U01 .. U<n> of
 // OU=IT.O=Acme, user k with the rights k (so each trustee is recognisable).
-class trustee_scan : public nwtest::client_fixture {
+class TrusteeScan : public nwtest::client_fixture {
  protected:
   static std::string user(int k) {
     char name[32];
@@ -66,7 +66,7 @@ class trustee_scan : public nwtest::client_fixture {
   int users_made_ = 0;
 };
 
-TEST_F(trustee_scan, BatchesOfTwenty) {
+TEST_F(TrusteeScan, BatchesOfTwenty) {
   const struct {
     int trustees;
     std::vector<int> batches;
@@ -86,7 +86,7 @@ TEST_F(trustee_scan, BatchesOfTwenty) {
   EXPECT_EQ(scan("SYS:NOSUCH").end, nw_no_more_entries);
 }
 
-TEST_F(trustee_scan, RemovalsBetweenBatchesSkipAndRepeatNothing) {
+TEST_F(TrusteeScan, RemovalsBetweenBatchesSkipAndRepeatNothing) {
   make_directory_with_trustees("SYS:ZAP", 45);
   make_directory_with_trustees("SYS:MIXED", 45);
   start_client();
@@ -119,7 +119,7 @@ TEST_F(trustee_scan, RemovalsBetweenBatchesSkipAndRepeatNothing) {
   EXPECT_EQ(mixed.batch_sizes, (std::vector<int>{20, 20, 3}));
 }
 
-TEST_F(trustee_scan, ATrusteeAddedAfterTheLastOneWasRemovedIsNotSkipped) {
+TEST_F(TrusteeScan, ATrusteeAddedAfterTheLastOneWasRemovedIsNotSkipped) {
   // The scan has passed the last trustee when it is removed and another is
   // added: the new one goes to the end of the list, after the scan's
   // position, under an ordinal the entry never had.
@@ -148,7 +148,7 @@ TEST_F(trustee_scan, ATrusteeAddedAfterTheLastOneWasRemovedIsNotSkipped) {
   EXPECT_EQ(scan("SYS:LAST").rights, expected);
 }
 
-TEST_F(trustee_scan, AddReplacesInPlaceAndRemoveKeepsOrder) {
+TEST_F(TrusteeScan, AddReplacesInPlaceAndRemoveKeepsOrder) {
   make_directory_with_trustees("SYS:LIST", 3);
   ADMIN_OK(admin_add_nds_object(*network, user(4), ""));
   start_client();
@@ -171,7 +171,7 @@ TEST_F(trustee_scan, AddReplacesInPlaceAndRemoveKeepsOrder) {
   EXPECT_EQ(scan("SYS:LIST").rights, (std::vector<uint16_t>{1, 3, 4, 0x41, 0x1FB}));
 }
 
-TEST_F(trustee_scan, FilesHaveTrusteesToo) {
+TEST_F(TrusteeScan, FilesHaveTrusteesToo) {
   ADMIN_OK(admin_make_file(*network, "FS1", "SYS:README.TXT", {}));
   ADMIN_OK(admin_add_nds_object(*network, user(1), ""));
   ADMIN_OK(admin_grant(*network, "FS1", "SYS:README.TXT", user(1), 0x41));

@@ -13,6 +13,7 @@
 
 #include "admin.h"
 #include "console.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -38,10 +39,9 @@ change_fn client_fault(std::string operation, nw_code code) {
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/session_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    path_ = (directory_ / "network.db").string();
+    // A fresh folder each time: a case may tear down and set up again.
+    directory_.emplace();
+    path_ = (*directory_ / "network.db").string();
 
     // Tree ACME; the workstation's context OU=IT.O=Acme; attached to FS1
     // (connection 1, primary), FS2 (2) and the bindery server OLD311 (3);
@@ -72,8 +72,7 @@ class SessionTest : public ::testing::Test {
   void TearDown() override {
     console_capture(nullptr);
     unsetenv("NWSIM_NETWORK");
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
+    directory_.reset();
   }
 
   // Changes the network as another program (nwsim) would, between runs.
@@ -105,7 +104,7 @@ class SessionTest : public ::testing::Test {
     return session_set_up(state, flavour, server, bindery, debug);
   }
 
-  fs::path directory_;
+  std::optional<testsupport::temp_dir> directory_;
   std::string path_;
   std::string output_;
 };
@@ -263,13 +262,13 @@ TEST_F(SessionTest, WithoutAUsableClientTheRunStopsBeforeAnything) {
   }
 
   output_.clear();
-  const std::string missing_path = (directory_ / "missing.db").string();
+  const std::string missing_path = (*directory_ / "missing.db").string();
   setenv("NWSIM_NETWORK", missing_path.c_str(), 1);
   const session_result missing = session_init_client();
   EXPECT_EQ(missing.how, session_end::exit_now);
   EXPECT_EQ(output_, fixed + "Network file " + missing_path +
                          " does not exist (nwsim init or nwsim demo makes one).\n");
-  EXPECT_FALSE(fs::exists(directory_ / "missing.db"));
+  EXPECT_FALSE(fs::exists(*directory_ / "missing.db"));
 }
 
 // ---- whole sessions ------------------------------------------------------------------

@@ -217,7 +217,7 @@ class MapFile : public ::testing::Test {
     nwtest::write_bytes(file_, bytes);
     return read_map_file(file_, map_, rule_limit);
   }
-  nwtest::temp_folder folder_;
+  nwtest::temp_dir folder_;
   std::string file_ = folder_ / "map.txt";
   migration_map map_;
 };
@@ -273,12 +273,12 @@ TEST_F(MapFile, AFileThatHoldsNoRuleOrTooManyOrCannotBeReadIsRefused) {
   EXPECT_EQ(read_map_file(file_, many, 3),
             std::vector<std::string>{"The map file [" + file_ + "] holds more than 3 rules.\n"});
   migration_map missing;
-  EXPECT_EQ(read_map_file(folder_ / "none.txt", missing),
-            std::vector<std::string>{"Cannot open the map file [" + (folder_ / "none.txt") +
+  EXPECT_EQ(read_map_file((folder_ / "none.txt").string(), missing),
+            std::vector<std::string>{"Cannot open the map file [" + (folder_ / "none.txt").string() +
                                      "]: No such file or directory.\n"});
   migration_map directory;
-  EXPECT_EQ(read_map_file(folder_.path(), directory),
-            std::vector<std::string>{"Cannot open the map file [" + folder_.path() +
+  EXPECT_EQ(read_map_file(folder_.path().string(), directory),
+            std::vector<std::string>{"Cannot open the map file [" + folder_.path().string() +
                                      "]: Is a directory.\n"});
   // A line far beyond any rule (a file that is no map: a binary, a log).
   migration_map binary;

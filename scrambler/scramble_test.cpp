@@ -29,7 +29,7 @@ const transposition_case transposition_cases[] = {
     {"three columns", "abcdefg", 3, "adgbe cf  "},
 };
 
-TEST(scramble_text, transposes_row_by_row_into_columns) {
+TEST(ScrambleText, TransposesRowByRowIntoColumns) {
   for (const auto& test : transposition_cases) {
     std::string scrambled;
     EXPECT_EQ(scramble_text(test.password, scrambled, test.columns), scramble_status::done)
@@ -39,7 +39,7 @@ TEST(scramble_text, transposes_row_by_row_into_columns) {
   }
 }
 
-TEST(scramble_text, refuses_a_password_that_does_not_fit_the_buffer) {
+TEST(ScrambleText, RefusesAPasswordThatDoesNotFitTheBuffer) {
   std::string scrambled = "left over";
   const std::string longest(longest_password, 'x');
   ASSERT_EQ(longest.size(), 248u);
@@ -69,7 +69,7 @@ const unscramble_case unscramble_cases[] = {
     {"empty", "", 8, ""},
 };
 
-TEST(unscramble_text, fills_the_grid_column_by_column) {
+TEST(UnscrambleText, FillsTheGridColumnByColumn) {
   for (const auto& test : unscramble_cases) {
     std::string password;
     EXPECT_EQ(unscramble_text(test.scrambled, password, test.columns), scramble_status::done)
@@ -78,7 +78,7 @@ TEST(unscramble_text, fills_the_grid_column_by_column) {
   }
 }
 
-TEST(unscramble_text, refuses_a_text_that_does_not_fit_the_buffer) {
+TEST(UnscrambleText, RefusesATextThatDoesNotFitTheBuffer) {
   std::string password;
   EXPECT_EQ(unscramble_text(std::string(256, 'x'), password), scramble_status::done);
   EXPECT_EQ(password.size(), 256u);
@@ -87,7 +87,7 @@ TEST(unscramble_text, refuses_a_text_that_does_not_fit_the_buffer) {
   EXPECT_EQ(password, "");
 }
 
-TEST(hex_form, writes_two_lower_case_digits_per_byte) {
+TEST(HexForm, WritesTwoLowerCaseDigitsPerByte) {
   EXPECT_EQ(hex_form("a b"), "612062");
   EXPECT_EQ(hex_form("abc        "), "6162632020202020202020");
   // Bytes below 0x10 keep their leading zero, or a reader taking two
@@ -119,7 +119,7 @@ const decode_case decode_cases[] = {
     {"a sign", "-1", scramble_status::not_hex, ""},
 };
 
-TEST(decode_hex, reads_pairs_and_refuses_non_hex_text) {
+TEST(DecodeHex, ReadsPairsAndRefusesNonHexText) {
   for (const auto& test : decode_cases) {
     std::string bytes = "left over";
     EXPECT_EQ(decode_hex(test.hex, bytes), test.status) << test.what;
@@ -127,7 +127,7 @@ TEST(decode_hex, reads_pairs_and_refuses_non_hex_text) {
   }
 }
 
-TEST(zovivez_password, gives_the_hex_form_of_the_scrambled_text) {
+TEST(ZovivezPassword, GivesTheHexFormOfTheScrambledText) {
   std::string hex;
   ASSERT_EQ(zovivez_password("abcdefghij", hex), scramble_status::done);
   EXPECT_EQ(hex, "6169626a6320642065206620672068202020");
@@ -140,7 +140,7 @@ struct readable_case {
   scramble_status status;
 };
 
-TEST(zovivez_password, refuses_every_password_the_way_back_would_not_give_back) {
+TEST(ZovivezPassword, RefusesEveryPasswordTheWayBackWouldNotGiveBack) {
   const readable_case cases[] = {
       // Grid rows "abcde   ", "fghij   ", "k": the last three columns are all
       // blank, so the trimmed text looks like a grid of two rows.
@@ -183,7 +183,7 @@ const round_trip_case round_trip_cases[] = {
     {"B\x81RO \xE1\xFF", "B\x81RO \xE1\xFF"},  // code page 437 bytes, 0xFF no blank
 };
 
-TEST(recover_password, gives_back_what_was_zovivezed) {
+TEST(RecoverPassword, GivesBackWhatWasZovivezed) {
   for (const auto& test : round_trip_cases) {
     std::string hex;
     ASSERT_EQ(zovivez_password(test.password, hex), scramble_status::done) << test.password;
@@ -197,7 +197,7 @@ TEST(recover_password, gives_back_what_was_zovivezed) {
 // tabs and line ends, '!', letters and code page 437 bytes: every password
 // accepted is read back as it is, every refusal is for a password the way
 // back would not give back, and its status names the cause really there.
-TEST(zovivez_password, accepts_exactly_what_reads_back_and_names_why_not) {
+TEST(ZovivezPassword, AcceptsExactlyWhatReadsBackAndNamesWhyNot) {
   const std::string alphabet = std::string("ab  \t\n\r\v\f!xyz") + "\x81\xA0\xFF";
   unsigned seed = 12345;
   auto next = [&seed](unsigned bound) {
@@ -275,7 +275,7 @@ TEST(zovivez_password, accepts_exactly_what_reads_back_and_names_why_not) {
   EXPECT_GT(statuses[scramble_status::exclamation], 0);
 }
 
-TEST(recover_password, trims_the_scrambled_text_and_the_result) {
+TEST(RecoverPassword, TrimsTheScrambledTextAndTheResult) {
   std::string password;
   // Blanks before and after the scrambled text are not part of the grid.
   EXPECT_EQ(recover_password("20206169626a63206420652066206720682020", password),
@@ -283,7 +283,7 @@ TEST(recover_password, trims_the_scrambled_text_and_the_result) {
   EXPECT_EQ(password, "abcdefghij");
 }
 
-TEST(recover_password, passes_on_refusals) {
+TEST(RecoverPassword, PassesOnRefusals) {
   std::string password = "left over";
   EXPECT_EQ(recover_password("61zz", password), scramble_status::not_hex);
   EXPECT_EQ(password, "");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "checker_e2e_support.h"
+#include "support/checker.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_F(CheckerDemo, AfterTheRestoreTheTargetHoldsTheSave) {
 // those three lines.
 TEST_F(CheckerDemo, ThreeChangesOnTheTargetGiveExactlyThreeLines) {
   ASSERT_EQ(restore().exit_code, 0);
-  net.run_script(
+  net.build(
       "grant FS2 SYS:APPS CN=Staff.OU=IT.O=Acme RW\n"
       "owner FS2 SYS:HOME\\JSMITH CN=Admin.OU=IT.O=Acme\n"
       "irm FS2 SYS:APPS SRWCEMFA\n");
@@ -199,7 +199,7 @@ TEST_F(CheckerDemo, ThreeChangesOnTheTargetGiveExactlyThreeLines) {
 // it and only with -x does it count.
 TEST_F(CheckerDemo, ATrusteeTheSaveLacksIsListedAndCountedOnlyWithX) {
   ASSERT_EQ(restore().exit_code, 0);
-  net.run_script("grant FS2 SYS:PUBLIC CN=Bob.OU=Sales.O=Acme R\n");
+  net.build("grant FS2 SYS:PUBLIC CN=Bob.OU=Sales.O=Acme R\n");
   const run_result without = qvcheck(net, work, {"-s", "FS2", "-o", "-i"});
   EXPECT_EQ(without.exit_code, 0);
   EXPECT_EQ(without.out.find("Bob"), std::string::npos);
@@ -220,7 +220,7 @@ TEST_F(CheckerDemo, ATrusteeTheSaveLacksIsListedAndCountedOnlyWithX) {
 // trustees is one the save lacks.
 TEST_F(CheckerDemo, ExtrasOfAnEntryOnlyOwnerIrmNames) {
   ASSERT_EQ(restore().exit_code, 0);
-  net.run_script("grant FS2 SYS:APPS\\WP51 CN=Bob.OU=Sales.O=Acme RF\n");
+  net.build("grant FS2 SYS:APPS\\WP51 CN=Bob.OU=Sales.O=Acme RF\n");
   const run_result result = qvcheck(net, work, {"-s", "FS2", "-o", "-i", "-x"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(
@@ -240,7 +240,7 @@ TEST_F(CheckerDemo, NothingOnAnyServerChanges) {
     for (const char* target : {"FS1", "FS2", "OLD311"}) text += net.nwsim({"export", target}).out;
     return text + net.nwsim({"servers"}).out;
   };
-  net.run_script("grant FS2 SYS:PUBLIC CN=Bob.OU=Sales.O=Acme R\n");
+  net.build("grant FS2 SYS:PUBLIC CN=Bob.OU=Sales.O=Acme R\n");
   work.write_bytes(
       "TRUSTEE.DAT",
       work.read("TRUSTEE.DAT") + testsupport::crlf("[K]Create_Directory\n***[Data]\n[D]SYS:\\NEW\n"
@@ -275,7 +275,7 @@ TEST_F(CheckerDemo, NothingOnAnyServerChanges) {
 // Directory Services gives, and named once in the summary with its
 // records.
 TEST_F(CheckerDemo, ABinderySaveWhoseNameTheTreeLacks) {
-  net.run_script(
+  net.build(
       "object add --server OLD311 BARNEY --type user\n"
       "grant OLD311 SYS:APPS BARNEY RF\n"
       "grant OLD311 SYS:APPS\\WP51 BARNEY R\n");
@@ -308,7 +308,7 @@ TEST_F(CheckerDemo, OnA3xServerNamesAreLookedUpByNameAndType) {
   EXPECT_NE(same.out.find("\nname    \"STAFF\" -> \"STAFF\"\n"), std::string::npos) << same.out;
   EXPECT_EQ(last_line(same.out), holds_assignments);
 
-  net.run_script("grant OLD311 SYS:APPS STAFF RW\n");
+  net.build("grant OLD311 SYS:APPS STAFF RW\n");
   bindery.write_bytes("TRUSTEE.DAT",
                       bindery.read("TRUSTEE.DAT") +
                           testsupport::crlf("***[Data]\n[D]SYS:APPS\n[U]STAFF\n***[ R    F ]\n\n"));

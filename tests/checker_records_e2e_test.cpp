@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "checker_e2e_support.h"
+#include "support/checker.h"
 
 namespace {
 

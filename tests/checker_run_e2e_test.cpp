@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "checker_e2e_support.h"
+#include "support/checker.h"
+#include "support/read_fault.h"
 
 namespace {
 
@@ -145,9 +146,7 @@ TEST(CheckerCannotCheck, SaysWhyInOneLine) {
        "[S]NDS_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]") + padding +
            trustee("[D]SYS:PUBLIC", admin, "[ R    F ]"),
        {"-s", "FS2"},
-       {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-        {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
-        {"QUORVEL_FAIL_READ_AT", "2"}},
+       testsupport::failing_read("TRUSTEE.DAT", 2),
        trustee_title + jane_missing + "Error reading [TRUSTEE.DAT]: " + reason + ".\n"},
       {"a_server_not_attached",
        two_records,

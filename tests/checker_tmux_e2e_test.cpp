@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "checker_e2e_support.h"
+#include "support/checker.h"
 #include "support/tmux.h"
 
 namespace {
@@ -18,23 +18,8 @@ using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-// ANSI colour numbers as tmux reports them for the PC colours.
-constexpr int blue = 4;
-constexpr int light_grey = 7;
-constexpr int light_green = 10;
-constexpr int light_cyan = 14;
-constexpr int light_red = 9;
-constexpr int yellow = 11;
-
-void expect_colours(const std::vector<std::vector<tmux_cell>>& cells, const std::string& text,
-                    int foreground, int background) {
-  const auto [row, column] = find_on_screen(cells, text);
-  ASSERT_GE(row, 0) << "not on the screen: " << text;
-  EXPECT_EQ(testsupport::colour_mismatch(cells[row], column, column + static_cast<int>(text.size()),
-                                         foreground, background),
-            "")
-      << text;
-}
+using namespace testsupport::tmux_colour;
+using testsupport::expect_colours;
 
 const std::string base_network = restorer_e2e::expect_tree +
                                  "volume add FS2 SYS\n"
@@ -62,8 +47,8 @@ tmux_request qvcheck_request(const network& net, const workspace& work,
   tmux_request request;
   request.program = "QVCHECK";
   request.arguments = std::move(arguments);
-  request.environment = {{"NWSIM_NETWORK", net.file().string()},
-                         {"QUORVEL_CLOCK", restorer_e2e::fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = restorer_e2e::fixed_clock;
   request.directory = work.path();
   return request;
 }

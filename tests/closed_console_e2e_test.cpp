@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -16,17 +17,7 @@ using testsupport::crlf;
 using testsupport::run_result;
 using testsupport::visible;
 
-const std::string base_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string base_network = public_on_fs2;
 
 // Runs a program with its standard output into `head -1` (which leaves after
 // the first line) and no keyboard; the result's exit code is the program's,
@@ -39,7 +30,8 @@ run_result run_into_head(const std::string& program, const network& net, const w
                        testsupport::program_path(program).string()};
   request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
   request.directory = work.path();
-  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = fixed_clock;
   return testsupport::run(request);
 }
 
@@ -101,7 +93,11 @@ TEST(ClosedConsole, ASaveGoesOnToItsEndWithItsFilesWhole) {
 }
 
 TEST(ClosedConsole, NwsimSaysItsListingIsCutInsteadOfDyingSilently) {
-  network net(base_network + "generate FS2 SYS --dirs 50 --files 2000\n");
+  // Far more lines than the pipe holds; a tenth of them under the
+  // sanitizers, where nwsim runs ten times slower, still several times the
+  // pipe's 64 KiB.
+  const std::string files = testsupport::sanitized_build ? "200" : "2000";
+  network net(base_network + "generate FS2 SYS --dirs 50 --files " + files + "\n");
   workspace work;
   run_request request;
   request.program = "/bin/bash";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "collector_e2e_support.h"
+#include "support/collector.h"
 
 namespace {
 

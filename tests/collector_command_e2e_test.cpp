@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "collector_e2e_support.h"
+#include "support/collector.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(CollectorCommandLine, WithoutTheClientEvenTheUsageTextFails) {
   EXPECT_EQ(r.out,
             "Cannot initialize NetWare API.\nMake sure NetWare client software is loaded.\n"
             "Network file " +
-                net.network().string() +
+                net.file().string() +
                 ": the workstation's client is unloaded (nwsim client loaded loads it).\n");
 }
 

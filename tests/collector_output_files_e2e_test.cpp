@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "collector_e2e_support.h"
+#include "support/collector.h"
 
 namespace {
 
@@ -230,10 +230,10 @@ testsupport::run_result shell(collector_fixture& net, const std::string& script,
   request.arguments.push_back("-c");
   request.arguments.push_back(script);
   request.directory = net.work_directory();
-  request.environment["NWSIM_NETWORK"] = net.network().string();
+  request.environment = net.environment();
   request.environment["QUORVEL_CLOCK"] = fixed_clock;
   request.environment["QVSAVE"] = testsupport::program_path("QVSAVE").string();
-  request.environment["FIXTURE"] = net.directory().string();
+  request.environment["FIXTURE"] = net.folder().string();
   request.environment["QVSAVE_ZAP_CODE"] = "2468";
   return testsupport::run(request);
 }
@@ -320,7 +320,7 @@ TEST(CollectorOutputFiles, ZapOnAFullDiskRemovesOnlyWhatItsKeptFileHolds) {
   put_previous_save(net);
 
   // The run's files are copied out of the tmpfs before the namespace goes.
-  std::filesystem::create_directory(net.directory() / "out");
+  std::filesystem::create_directory(net.folder() / "out");
   const testsupport::run_result r = shell(
       net,
       "mkdir \"$FIXTURE/previous\" && cp -p * \"$FIXTURE/previous/\" &&"
@@ -351,7 +351,7 @@ TEST(CollectorOutputFiles, ZapOnAFullDiskRemovesOnlyWhatItsKeptFileHolds) {
 
   // Every removed assignment is in the kept TRUSTEE.DAT, and the console
   // says how many.
-  const std::string kept = testsupport::read_file(net.directory() / "out" / "TRUSTEE.DAT");
+  const std::string kept = testsupport::read_file(net.folder() / "out" / "TRUSTEE.DAT");
   ASSERT_NE(kept, previous_save.at("TRUSTEE.DAT"));
   const std::set<assignment> recorded = records_of(kept);
   for (const assignment& a : removed) EXPECT_TRUE(recorded.count(a)) << std::get<0>(a);

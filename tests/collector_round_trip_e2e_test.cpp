@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "collector_e2e_support.h"
+#include "support/collector.h"
 
 namespace {
 
@@ -80,13 +80,12 @@ std::string network() {
 }
 
 testsupport::run_result qvload(collector_fixture& net, const std::vector<std::string>& arguments) {
-  testsupport::run_request request;
-  request.program = "QVLOAD";
-  request.arguments = arguments;
-  request.directory = net.work_directory();
-  request.environment["NWSIM_NETWORK"] = net.network().string();
-  request.environment["QUORVEL_CLOCK"] = fixed_clock;
-  return testsupport::run(request);
+  testsupport::keyed_run run;
+  run.program = "QVLOAD";
+  run.arguments = arguments;
+  run.directory = net.work_directory();
+  run.environment["QUORVEL_CLOCK"] = fixed_clock;
+  return net.run_keyed(run);
 }
 
 TEST(CollectorRoundTrip, HiddenSystemAndDotEntriesAreSavedAndRestoredWhole) {

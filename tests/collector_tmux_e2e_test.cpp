@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collector_e2e_support.h"
+#include "support/collector.h"
 #include "support/tmux.h"
 
 namespace {
@@ -18,30 +18,16 @@ using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-// ANSI colour numbers as tmux reports them.
-constexpr int blue = 4;
-constexpr int light_grey = 7;
-constexpr int light_red = 9;
-constexpr int light_green = 10;
-constexpr int yellow = 11;
-
-void expect_colours(const std::vector<std::vector<tmux_cell>>& cells, const std::string& text,
-                    int foreground, int background) {
-  const auto [row, column] = find_on_screen(cells, text);
-  ASSERT_GE(row, 0) << "not on the screen: " << text;
-  for (int c = column; c < column + static_cast<int>(text.size()); ++c) {
-    EXPECT_EQ(cells[row][c].foreground, foreground) << text << " column " << c;
-    EXPECT_EQ(cells[row][c].background, background) << text << " column " << c;
-  }
-}
+using namespace testsupport::tmux_colour;
+using testsupport::expect_colours;
 
 tmux_request qvsave_request(const collector_test::collector_fixture& net,
                             std::vector<std::string> arguments) {
   tmux_request request;
   request.program = "QVSAVE";
   request.arguments = std::move(arguments);
-  request.environment = {{"NWSIM_NETWORK", net.network().string()},
-                         {"QUORVEL_CLOCK", collector_test::fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = collector_test::fixed_clock;
   request.directory = net.work_directory();
   return request;
 }

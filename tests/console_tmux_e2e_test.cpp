@@ -46,7 +46,7 @@ void expect_terminal_handed_back(tmux_session& session) {
   EXPECT_EQ(colour_mismatch(cells[24], 0, 5, terminal_default, terminal_default), "");
 }
 
-TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
+TEST(ConsoleTmux, BannerColoursPagePromptAndContinuousPaging) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"console_probe", {"40"}, {}, {}, "printf AFTER"});
   ASSERT_TRUE(session.wait_for_text("Press any key to continue"));
@@ -93,7 +93,7 @@ TEST(console_tmux, banner_colours_page_prompt_and_continuous_paging) {
   EXPECT_EQ(colour_mismatch(cells[24], 0, 5, terminal_default, terminal_default), "");
 }
 
-TEST(console_tmux, escape_at_the_prompt_brings_it_back_after_the_next_line) {
+TEST(ConsoleTmux, EscapeAtThePromptBringsItBackAfterTheNextLine) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"console_probe", {"40"}, {}, {}, ""});
   ASSERT_TRUE(session.wait_for_text("Press any key to continue"));
@@ -116,7 +116,7 @@ TEST(console_tmux, escape_at_the_prompt_brings_it_back_after_the_next_line) {
   EXPECT_EQ(session.screen().find("Press any key"), std::string::npos);
 }
 
-TEST(console_tmux, a_key_is_read_without_enter_and_the_terminal_is_handed_back) {
+TEST(ConsoleTmux, AKeyIsReadWithoutEnterAndTheTerminalIsHandedBack) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(
       tmux_request{"console_probe", {"0", "key"}, {}, {}, "stty -a > stty.txt; printf AFTER"});
@@ -132,7 +132,7 @@ TEST(console_tmux, a_key_is_read_without_enter_and_the_terminal_is_handed_back) 
   expect_terminal_handed_back(session);
 }
 
-TEST(console_tmux, a_signal_while_waiting_restores_the_terminal) {
+TEST(ConsoleTmux, ASignalWhileWaitingRestoresTheTerminal) {
   SKIP_WITHOUT_TMUX();
   struct signal_case {
     const char* name;
@@ -161,7 +161,7 @@ TEST(console_tmux, a_signal_while_waiting_restores_the_terminal) {
   }
 }
 
-TEST(console_tmux, a_second_ctrl_c_while_an_abort_is_pending_ends_the_program) {
+TEST(ConsoleTmux, ASecondCtrlCWhileAnAbortIsPendingEndsTheProgram) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(
       tmux_request{"console_probe", {"0", "abort"}, {}, {}, "stty -a > stty.txt; printf AFTER"});
@@ -174,7 +174,7 @@ TEST(console_tmux, a_second_ctrl_c_while_an_abort_is_pending_ends_the_program) {
   expect_terminal_handed_back(session);
 }
 
-TEST(console_tmux, clear_screen_without_a_screen_clears_the_terminal) {
+TEST(ConsoleTmux, ClearScreenWithoutAScreenClearsTheTerminal) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"console_probe", {"clear"}, {}, {}, ""});
   ASSERT_EQ(session.wait_for_exit(), 0);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/read_fault.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -154,7 +156,7 @@ void expect_csv(const temp_dir& dir, const std::string& csv) {
   EXPECT_EQ(visible(read_file(dir / "TRUSTEE.CSV")), visible(csv));
 }
 
-TEST(converter, header_only_file_gives_an_empty_csv) {
+TEST(Converter, HeaderOnlyFileGivesAnEmptyCsv) {
   temp_dir dir;
   // An older TRUSTEE.CSV is emptied, not appended to.
   write_file(dir / "TRUSTEE.CSV", "D, SYS:OLD, ADMIN, [SRWCEMFA]\r\n");
@@ -171,7 +173,7 @@ TEST(converter, header_only_file_gives_an_empty_csv) {
   expect_csv(dir, "");
 }
 
-TEST(converter, collector_records_of_a_directory_and_a_file) {
+TEST(Converter, CollectorRecordsOfADirectoryAndAFile) {
   temp_dir dir;
   const std::string records =
       "***[Data]\n"
@@ -192,7 +194,7 @@ TEST(converter, collector_records_of_a_directory_and_a_file) {
              "F, SYS:PUBLIC\\README.TXT, CN=Anna.OU=Sales.O=Acme, [ R    F ]\r\n");
 }
 
-TEST(converter, kind_letter_and_trimming_of_record_lines) {
+TEST(Converter, KindLetterAndTrimmingOfRecordLines) {
   temp_dir dir;
   const std::string records =
       "***[Data]\n[f]SYS:A\n[?]U1\n***[R]\n"
@@ -215,7 +217,7 @@ TEST(converter, kind_letter_and_trimming_of_record_lines) {
              "F, SYS:G, U7, [ R    F ]\r\n");
 }
 
-TEST(converter, marker_takes_any_three_leading_characters_and_exact_data) {
+TEST(Converter, MarkerTakesAnyThreeLeadingCharactersAndExactData) {
   temp_dir dir;
   const std::string records =
       "***[Data]\n[D]SYS:A\n[?]U1\n***[R]\n"
@@ -236,7 +238,7 @@ TEST(converter, marker_takes_any_three_leading_characters_and_exact_data) {
              "D, SYS:C, U3, [R]\r\n");
 }
 
-TEST(converter, long_line_is_one_line) {
+TEST(Converter, LongLineIsOneLine) {
   temp_dir dir;
   // A 600-character comment holding a marker at character 300 (where a
   // reader taking 299 characters at a time would start a new line): read as
@@ -252,7 +254,7 @@ TEST(converter, long_line_is_one_line) {
   expect_csv(dir, "D, SYS:A, U1, [R]\r\n");
 }
 
-TEST(converter, rights_text_is_cut_to_ten_characters) {
+TEST(Converter, RightsTextIsCutToTenCharacters) {
   temp_dir dir;
   const std::string records =
       "***[Data]\n[D]SYS:A\n[?]U1\n***[SRWCEMFA] and more\n"
@@ -268,7 +270,7 @@ TEST(converter, rights_text_is_cut_to_ten_characters) {
              "D, SYS:D, U4, \r\n");
 }
 
-TEST(converter, field_with_comma_quote_or_line_end_is_quoted) {
+TEST(Converter, FieldWithCommaQuoteOrLineEndIsQuoted) {
   temp_dir dir;
   const std::string records =
       "***[Data]\n[F]SYS:PUBLIC\\Price list, 2026.TXT\n[?]CN=Sales.O=Acme\n***[ RW     ]\n"
@@ -298,7 +300,7 @@ TEST(converter, field_with_comma_quote_or_line_end_is_quoted) {
   EXPECT_EQ(read_csv_records(read_file(dir / "TRUSTEE.CSV")), columns);
 }
 
-TEST(converter, record_with_an_over_long_field_is_refused_alone) {
+TEST(Converter, RecordWithAnOverLongFieldIsRefusedAlone) {
   temp_dir dir;
   const std::string path_255 = "SYS:" + std::string(251, 'P');
   const std::string path_256 = "SYS:" + std::string(252, 'P');
@@ -329,7 +331,7 @@ TEST(converter, record_with_an_over_long_field_is_refused_alone) {
 // A NUL byte cut there would name another entry (SYS:APPS for
 // SYS:APPS<NUL>\SUB, its parent); copied, no reader of the CSV agrees on what
 // it names. Either way the record is refused with the converter's line.
-TEST(converter, record_with_a_nul_byte_in_a_line_is_refused) {
+TEST(Converter, RecordWithANulByteInALineIsRefused) {
   temp_dir dir;
   const std::string nul(1, '\0');
   const std::string records = "***[Data]\n[D]SYS:APPS" + nul +
@@ -358,7 +360,7 @@ struct long_line_case {
   std::string csv;
 };
 
-TEST(converter, a_line_beyond_what_the_reader_holds) {
+TEST(Converter, ALineBeyondWhatTheReaderHolds) {
   const std::string over(65537, 'x');      // one character more than is held
   const std::string at_limit(65536, 'x');  // exactly what is held
   const std::string blanks(70000, ' ');
@@ -397,7 +399,7 @@ TEST(converter, a_line_beyond_what_the_reader_holds) {
 // Two lines of 100 MiB, a comment and a path, cost the converter twice
 // their size when it held lines whole; it holds 64 KiB of a line, so it
 // stays near its usual few megabytes.
-TEST(converter, lines_of_any_length_are_read_in_bounded_memory) {
+TEST(Converter, LinesOfAnyLengthAreReadInBoundedMemory) {
   temp_dir dir;
   const fs::path input = dir / "TRUSTEE.DAT";
   const std::string mebibyte(1u << 20, 'c');
@@ -415,7 +417,9 @@ TEST(converter, lines_of_any_length_are_read_in_bounded_memory) {
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_GT(result.peak_memory_kib, 0);
-  EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+  if (!testsupport::sanitized_build) {
+    EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+  }
   EXPECT_EQ(visible(result.out),
             visible(banner + processing + "\b/\b-" +
                     "\nRecord at line 2 refused: line 3 longer than 65536 characters.\n" +
@@ -430,7 +434,7 @@ struct file_end_case {
   std::string more_csv;
 };
 
-TEST(converter, end_of_file_inside_or_after_a_record) {
+TEST(Converter, EndOfFileInsideOrAfterARecord) {
   const std::string complete = "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[SRWCEMFA]\n";
   const std::string complete_csv = "D, SYS:A, ADMIN, [SRWCEMFA]\r\n";
   const file_end_case cases[] = {
@@ -457,7 +461,7 @@ TEST(converter, end_of_file_inside_or_after_a_record) {
   }
 }
 
-TEST(converter, unreadable_input_is_an_error_and_leaves_the_csv_alone) {
+TEST(Converter, UnreadableInputIsAnErrorAndLeavesTheCsvAlone) {
   {
     SCOPED_TRACE("missing TRUSTEE.DAT");
     temp_dir dir;
@@ -473,9 +477,7 @@ TEST(converter, unreadable_input_is_an_error_and_leaves_the_csv_alone) {
     temp_dir dir;
     write_file(dir / "TRUSTEE.CSV", "kept\r\n");
     const run_result result = convert(dir, "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n", {},
-                                      {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                                       {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
-                                       {"QUORVEL_FAIL_READ_AT", "1"}});
+                                      testsupport::failing_read("TRUSTEE.DAT", 1));
     expect_run(result, 1, banner + "Error opening [TRUSTEE.DAT] for input.\n");
     EXPECT_EQ(read_file(dir / "TRUSTEE.CSV"), "kept\r\n");
   }
@@ -496,7 +498,7 @@ TEST(converter, unreadable_input_is_an_error_and_leaves_the_csv_alone) {
 // A read that fails part-way is not the end of the file: the run fails
 // with the system's reason, and no TRUSTEE.CSV of the records read before
 // it is left to pass for the whole list.
-TEST(converter, a_read_error_part_way_is_a_failure_not_a_complete_conversion) {
+TEST(Converter, AReadErrorPartWayIsAFailureNotACompleteConversion) {
   temp_dir dir;
   write_file(dir / "TRUSTEE.CSV", "D, SYS:OLD, ADMIN, [SRWCEMFA]\r\n");
   // The comment runs past the reader's first block of 64 KiB, so the file's
@@ -504,23 +506,21 @@ TEST(converter, a_read_error_part_way_is_a_failure_not_a_complete_conversion) {
   const std::string records = "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n#" + std::string(70000, '-') +
                               "\n***[Data]\n[D]SYS:B\n[?]ADMIN\n***[R]\n";
   const run_result result = convert(dir, crlf(records), {},
-                                    {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                                     {"QUORVEL_FAIL_READ_OF", "TRUSTEE.DAT"},
-                                     {"QUORVEL_FAIL_READ_AT", "2"}});
+                                    testsupport::failing_read("TRUSTEE.DAT", 2));
   expect_run(result, 1,
              banner + processing + spinner(2) +
                  "\bfailed.\nError reading [TRUSTEE.DAT]: " + std::strerror(EIO) + ".\n");
   EXPECT_FALSE(fs::exists(dir / "TRUSTEE.CSV"));
 }
 
-TEST(converter, csv_that_cannot_be_created_is_an_error) {
+TEST(Converter, CsvThatCannotBeCreatedIsAnError) {
   temp_dir dir;
   fs::create_directory(dir / "TRUSTEE.CSV");
   run_result result = convert(dir, "***[Data]\n[D]SYS:A\n[?]ADMIN\n***[R]\n");
   expect_run(result, 1, banner + "Error opening [TRUSTEE.CSV] for output.\n");
 }
 
-TEST(converter, csv_that_cannot_be_written_is_an_error) {
+TEST(Converter, CsvThatCannotBeWrittenIsAnError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   temp_dir dir;
   fs::create_symlink("/dev/full", dir / "TRUSTEE.CSV");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "checker_e2e_support.h"
+#include "support/checker.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST(MigrationMap, ABinderySaveRenamedMovedAndVerified) {
   const run_result restore = qvload(net, work, {"-b", "-s", "FS2", "-o", "-i", "-r", "-m",
                                                 "old311.map"});
   EXPECT_EQ(restore.exit_code, 0) << restore.out;
-  net.run_script(expected_target);
+  net.build(expected_target);
   EXPECT_EQ(export_of(net, "FS2"), export_of(net, "EXPECT"));
 
   // Each mapped record says so after its lines, on the console and in the

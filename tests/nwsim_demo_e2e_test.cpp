@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "nwsim_network_dir.h"
+#include "support/nwsim.h"
 
 namespace {
 
 using nwsim_e2e::export_line;
 using nwsim_e2e::export_lines;
-using nwsim_e2e::network_dir;
 using testsupport::run_result;
 
 // The server and volume lines of a show listing.
@@ -47,14 +46,14 @@ std::string files_of(const std::string& text) {
 class NwsimDemo : public ::testing::Test {
  protected:
   void SetUp() override {
-    const run_result made = dir.run({"demo"});
+    const run_result made = dir.nwsim({"demo"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(made.err, "");
-    EXPECT_EQ(made.out, "demo network made in " + dir.file() +
+    EXPECT_EQ(made.out, "demo network made in " + dir.file().string() +
                             ": tree ACME, NDS servers FS1 and FS2, bindery server OLD311\n");
   }
 
-  network_dir dir;
+  testsupport::network dir;
 };
 
 TEST_F(NwsimDemo, BuildsTheDocumentedServersAndVolumes) {
@@ -75,7 +74,7 @@ TEST_F(NwsimDemo, BuildsTheDocumentedServersAndVolumes) {
        "volume SYS: (DOS name space only)\n"},
   };
   for (const auto& c : cases) {
-    const run_result shown = dir.run({"show", c.server});
+    const run_result shown = dir.nwsim({"show", c.server});
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
     EXPECT_EQ(headings(shown.out), c.headings);
   }
@@ -142,30 +141,30 @@ TEST_F(NwsimDemo, Old311sAppsAndHomeAreOnFs1AndFs2AndItsNamesAreInTheTree) {
   // Each bindery name is an object of OU=IT.O=Acme, which a migration finds.
   for (const std::string& name : names) {
     const std::string object = "CN=" + name.substr(0, name.find(' ')) + ".OU=IT.O=Acme";
-    const run_result granted = dir.run({"grant", "FS2", "SYS:", object, "R"});
+    const run_result granted = dir.nwsim({"grant", "FS2", "SYS:", object, "R"});
     EXPECT_EQ(granted.exit_code, 0) << granted.err;
   }
 }
 
 TEST_F(NwsimDemo, AnExistingNetworkIsKeptUnlessForced) {
   const std::string built = dir.export_of({"FS1"});
-  const std::string bytes = testsupport::read_file(dir.file());
-  const run_result again = dir.run({"demo"});
+  const std::string bytes = testsupport::read_file(dir.file().string());
+  const run_result again = dir.nwsim({"demo"});
   EXPECT_EQ(again.exit_code, 1);
   EXPECT_EQ(again.err,
-            "nwsim: network file " + dir.file() + " already exists (--force replaces it)\n");
+            "nwsim: network file " + dir.file().string() + " already exists (--force replaces it)\n");
   EXPECT_EQ(again.out, "");
-  EXPECT_EQ(testsupport::read_file(dir.file()), bytes);
+  EXPECT_EQ(testsupport::read_file(dir.file().string()), bytes);
 
   dir.build("mkdir FS1 SYS:EXTRA\n");
-  const run_result forced = dir.run({"demo", "--force"});
+  const run_result forced = dir.nwsim({"demo", "--force"});
   EXPECT_EQ(forced.exit_code, 0) << forced.err;
   EXPECT_EQ(dir.export_of({"FS1"}), built);
 
-  const run_result extra = dir.run({"demo", "now"});
+  const run_result extra = dir.nwsim({"demo", "now"});
   EXPECT_EQ(extra.exit_code, 2);
   EXPECT_EQ(extra.err, "nwsim: demo: unexpected argument \"now\" (usage: nwsim demo [--force])\n");
-  const run_result scripted = dir.run({"script", "-"}, "mkdir FS1 SYS:X\ndemo --force\n");
+  const run_result scripted = dir.nwsim({"script", "-"}, "mkdir FS1 SYS:X\ndemo --force\n");
   EXPECT_EQ(scripted.exit_code, 2);
   EXPECT_EQ(scripted.err, "nwsim: line 2: demo cannot run in a script\n");
   EXPECT_EQ(dir.export_of({"FS1"}), built);

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "nwsim_network_dir.h"
+#include "support/nwsim.h"
 #include "support/process.h"
+#include "support/read_fault.h"
+#include "support/sanitizers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nwsim_e2e::network_dir;
 using testsupport::run_request;
 using testsupport::run_result;
 
@@ -53,7 +54,7 @@ const std::string commands_one_of =
 // ---- show --------------------------------------------------------------------------------
 
 TEST(NwsimShow, ListsServerVolumesEntriesAndTrusteesInTheDocumentedLayout) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   EXPECT_EQ(dir.show("FS1"),
             "server FS1 (NDS, connection 1)\n"
@@ -70,7 +71,7 @@ TEST(NwsimShow, ListsServerVolumesEntriesAndTrusteesInTheDocumentedLayout) {
             "D ---- SRWCEMFA DATA: \"\" owner (none)\n");
 
   // A path lists only the tree there; the server's name is read in any case.
-  const run_result part = dir.run({"show", "fs1", "SYS:PUBLIC\\Long name dir"});
+  const run_result part = dir.nwsim({"show", "fs1", "SYS:PUBLIC\\Long name dir"});
   EXPECT_EQ(part.exit_code, 0) << part.err;
   EXPECT_EQ(part.out,
             "server FS1 (NDS, connection 1)\n"
@@ -81,7 +82,7 @@ TEST(NwsimShow, ListsServerVolumesEntriesAndTrusteesInTheDocumentedLayout) {
 }
 
 TEST(NwsimShow, BinderyServerShowsItsOwnNames) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(
       "init\n"
       "server add OLD311 --bindery\n"
@@ -101,13 +102,13 @@ TEST(NwsimShow, BinderyServerShowsItsOwnNames) {
 }
 
 TEST(NwsimShow, Utf8NamesRoundTripAndCharactersOutsideTheCodePageAreRefused) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   dir.build("mkdir FS1 \"SYS:PUBLIC\\Müller Ä ½\"\n");
   const std::string listing = dir.show("FS1");
   EXPECT_NE(listing.find(" \"Müller Ä ½\" owner (none)\n"), std::string::npos) << listing;
   // The same name finds the entry again.
-  const run_result found = dir.run({"show", "FS1", "SYS:PUBLIC\\Müller Ä ½"});
+  const run_result found = dir.nwsim({"show", "FS1", "SYS:PUBLIC\\Müller Ä ½"});
   EXPECT_EQ(found.exit_code, 0) << found.err;
 
   const struct {
@@ -119,19 +120,19 @@ TEST(NwsimShow, Utf8NamesRoundTripAndCharactersOutsideTheCodePageAreRefused) {
       {{"grant", "FS1", "SYS:PUBLIC", "CN=Zoë Kőrös.O=Acme", "R"}, "ő", "CN=Zoë Kőrös.O=Acme"},
   };
   for (const auto& r : refusals) {
-    const run_result refused = dir.run(r.arguments);
+    const run_result refused = dir.nwsim(r.arguments);
     EXPECT_EQ(refused.exit_code, 2);
     EXPECT_EQ(refused.err, "nwsim: character \"" + r.character + "\" in \"" + r.word +
                                "\" is not in code page 437\n");
   }
-  const run_result scripted = dir.run({"script", "-"}, "mkdir FS1 SYS:ok\nmkdir FS1 SYS:€\n");
+  const run_result scripted = dir.nwsim({"script", "-"}, "mkdir FS1 SYS:ok\nmkdir FS1 SYS:€\n");
   EXPECT_EQ(scripted.exit_code, 2);
   EXPECT_EQ(scripted.err, "nwsim: line 2: character \"€\" in \"SYS:€\" is not in code page 437\n");
   EXPECT_EQ(dir.show("FS1"), listing);
 }
 
 TEST(NwsimShow, VolumesAreNamedWithOrWithoutTheirColon) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(
       "init\n"
       "server add FS1\n"
@@ -145,7 +146,7 @@ TEST(NwsimShow, VolumesAreNamedWithOrWithoutTheirColon) {
             "D ---- SRWCEMFA DATA: \"\" owner (none)\n");
   for (const std::string name : {"SYS", "sys:", "SYS::", ":"}) {
     SCOPED_TRACE(name);
-    const run_result refused = dir.run({"volume", "add", "FS1", name});
+    const run_result refused = dir.nwsim({"volume", "add", "FS1", name});
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_TRUE(refused.err.starts_with("nwsim: ")) << refused.err;
   }
@@ -154,7 +155,7 @@ TEST(NwsimShow, VolumesAreNamedWithOrWithoutTheirColon) {
 // ---- listings ----------------------------------------------------------------------------
 
 TEST(NwsimListings, ServersVolumesAndObjectsOneLineEachInTheDocumentedLayout) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network +
             "server add FS2\n"
             "server add OLD311 --bindery\n"
@@ -217,7 +218,7 @@ TEST(NwsimListings, ServersVolumesAndObjectsOneLineEachInTheDocumentedLayout) {
     std::string label;
     for (const std::string& word : c.arguments) label += word + " ";
     SCOPED_TRACE(label);
-    const run_result result = dir.run(c.arguments);
+    const run_result result = dir.nwsim(c.arguments);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
@@ -225,12 +226,12 @@ TEST(NwsimListings, ServersVolumesAndObjectsOneLineEachInTheDocumentedLayout) {
 
   // The primary mark follows the primary connection.
   dir.build("primary OLD311\n");
-  EXPECT_EQ(dir.run({"servers"}).out,
+  EXPECT_EQ(dir.nwsim({"servers"}).out,
             "FS1 (NDS, connection 1)\n"
             "FS2 (NDS, not attached)\n"
             "OLD311 (bindery, connection 2, primary)\n");
   dir.build("primary none\n");
-  EXPECT_EQ(dir.run({"servers"}).out,
+  EXPECT_EQ(dir.nwsim({"servers"}).out,
             "FS1 (NDS, connection 1)\n"
             "FS2 (NDS, not attached)\n"
             "OLD311 (bindery, connection 2)\n");
@@ -259,7 +260,7 @@ TEST(NwsimListings, ServersVolumesAndObjectsOneLineEachInTheDocumentedLayout) {
     std::string label;
     for (const std::string& word : c.arguments) label += word + " ";
     SCOPED_TRACE(label);
-    const run_result result = dir.run(c.arguments);
+    const run_result result = dir.nwsim(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.error);
@@ -269,7 +270,7 @@ TEST(NwsimListings, ServersVolumesAndObjectsOneLineEachInTheDocumentedLayout) {
 // ---- scripts -----------------------------------------------------------------------------
 
 TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
 
@@ -284,46 +285,46 @@ TEST(NwsimScript, AFailureOnTheLastLineChangesNothing) {
       "primary none\n"
       "client unloaded\n"
       "mkdir FS1 SYS:NO\\SUCH\\PARENT\n";
-  testsupport::write_file(dir.path() / "change.txt", script);
-  const run_result failed = dir.run({"script", "change.txt"});
+  testsupport::write_file(dir.folder() / "change.txt", script);
+  const run_result failed = dir.nwsim({"script", "change.txt"});
   EXPECT_EQ(failed.exit_code, 1);
   ASSERT_TRUE(failed.err.starts_with("nwsim: line 10: ")) << failed.err;
   EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
 
   EXPECT_EQ(dir.show("FS1"), before);
-  EXPECT_EQ(dir.run({"show", "FS2"}).exit_code, 1);
+  EXPECT_EQ(dir.nwsim({"show", "FS2"}).exit_code, 1);
   // The same script without its last line goes through.
-  testsupport::write_file(dir.path() / "change.txt", script.substr(0, script.rfind("mkdir")));
-  EXPECT_EQ(dir.run({"script", "change.txt"}).exit_code, 0);
+  testsupport::write_file(dir.folder() / "change.txt", script.substr(0, script.rfind("mkdir")));
+  EXPECT_EQ(dir.nwsim({"script", "change.txt"}).exit_code, 0);
   EXPECT_NE(dir.show("FS1"), before);
 }
 
 TEST(NwsimScript, AScriptThatBeginsWithInitAndFailsLeavesNoHalfBuiltNetwork) {
-  network_dir dir;
+  testsupport::network dir;
   const run_result fresh =
-      dir.run({"script", "-"}, "init\nserver add FS1\nvolume add FS1 SYS\nattach NOSUCH\n");
+      dir.nwsim({"script", "-"}, "init\nserver add FS1\nvolume add FS1 SYS\nattach NOSUCH\n");
   EXPECT_EQ(fresh.exit_code, 1);
   EXPECT_TRUE(fresh.err.starts_with("nwsim: line 4: ")) << fresh.err;
-  EXPECT_FALSE(fs::exists(dir.file()));
+  EXPECT_FALSE(fs::exists(dir.file().string()));
   // Nothing else was left beside it either.
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_TRUE(fs::is_empty(dir.folder()));
 
   // With --force over an existing network the old one stays as it was.
   dir.build(small_network);
   const std::string before = dir.show("FS1");
-  const run_result forced = dir.run({"script", "-"}, "init --force\nserver add FS9\nbogus words\n");
+  const run_result forced = dir.nwsim({"script", "-"}, "init --force\nserver add FS9\nbogus words\n");
   EXPECT_EQ(forced.exit_code, 2);
   EXPECT_EQ(forced.err, "nwsim: line 3: unknown command \"bogus\"" + commands_one_of + "\n");
   EXPECT_EQ(dir.show("FS1"), before);
 
   // Succeeding, it replaces the old network.
   dir.build("init --force\nserver add FS9\n");
-  EXPECT_EQ(dir.run({"show", "FS1"}).exit_code, 1);
+  EXPECT_EQ(dir.nwsim({"show", "FS1"}).exit_code, 1);
   EXPECT_EQ(dir.show("FS9"), "server FS9 (NDS, not attached)\n");
 }
 
 TEST(NwsimScript, ErrorsNameTheirLine) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
   const struct {
@@ -349,7 +350,7 @@ TEST(NwsimScript, ErrorsNameTheirLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    const run_result result = dir.run({"script", "-"}, c.script);
+    const run_result result = dir.nwsim({"script", "-"}, c.script);
     EXPECT_EQ(result.exit_code, c.exit_code);
     if (!c.error.empty()) {
       EXPECT_EQ(result.err, c.error);
@@ -363,9 +364,9 @@ TEST(NwsimScript, ErrorsNameTheirLine) {
 }
 
 TEST(NwsimScript, MissingScriptFileIsOneLine) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
-  const run_result result = dir.run({"script", "absent.txt"});
+  const run_result result = dir.nwsim({"script", "absent.txt"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(result.err.starts_with("nwsim: cannot read script absent.txt: ")) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
@@ -375,7 +376,7 @@ TEST(NwsimScript, MissingScriptFileIsOneLine) {
 // command line is refused with its number and nothing is applied; a longer
 // comment or blank line is passed over; a line of exactly the limit is run.
 TEST(NwsimScript, ALineLongerThanTheLimitIsRefusedWithItsNumber) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
   const std::string change = "mkdir FS1 SYS:NEW\n";
@@ -401,7 +402,7 @@ TEST(NwsimScript, ALineLongerThanTheLimitIsRefusedWithItsNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const run_result result = dir.run({"script", "-"}, c.script);
+    const run_result result = dir.nwsim({"script", "-"}, c.script);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.err, c.error);
     if (c.exit_code == 0) {
@@ -417,10 +418,10 @@ TEST(NwsimScript, ALineLongerThanTheLimitIsRefusedWithItsNumber) {
 // whole; read a line at a time, the run stays at its usual few megabytes,
 // from a file and from standard input alike.
 TEST(NwsimScript, ALineOfAnyLengthIsReadInBoundedMemory) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
-  const fs::path script = dir.path() / "huge.txt";
+  const fs::path script = dir.folder() / "huge.txt";
   testsupport::write_file(script, "mkdir FS1 SYS:NEW\ngrant FS1 SYS:NEW ");
   testsupport::append_repeated(script, std::string(1u << 20, 'N'), 50);
   testsupport::append_repeated(script, " R\n", 1);
@@ -429,13 +430,15 @@ TEST(NwsimScript, ALineOfAnyLengthIsReadInBoundedMemory) {
     run_request request;
     request.program = "nwsim";
     request.arguments = {"script", from_input ? "-" : script.string()};
-    request.environment["NWSIM_NETWORK"] = dir.file();
+    request.environment["NWSIM_NETWORK"] = dir.file().string();
     const testsupport::measured_result result =
         testsupport::run_measured(request, from_input ? script : fs::path());
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "nwsim: line 2: longer than 65536 bytes\n");
     EXPECT_GT(result.peak_memory_kib, 0);
-    EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+    if (!testsupport::sanitized_build) {
+      EXPECT_LT(result.peak_memory_kib, 32 * 1024);
+    }
   }
   EXPECT_EQ(dir.show("FS1"), before);
 }
@@ -443,27 +446,25 @@ TEST(NwsimScript, ALineOfAnyLengthIsReadInBoundedMemory) {
 // Standard input that is not a file (a pipe here) is read to its end before
 // the script is applied; a script whose read fails applies nothing.
 TEST(NwsimScript, AScriptFromAPipeOrWhoseReadFails) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
   // Lines of several blocks of the reader, in pieces of the pipe.
   std::string script;
   for (int i = 0; i < 3000; ++i) script += "# " + std::string(60, '-') + "\n";
   script += "mkdir FS1 SYS:NEW\n";
-  const run_result piped = dir.run({"script", "-"}, script);
+  const run_result piped = dir.nwsim({"script", "-"}, script);
   EXPECT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_NE(dir.show("FS1"), before);
 
   dir.build("init --force\n" + small_network.substr(small_network.find('\n') + 1));
-  testsupport::write_file(dir.path() / "change.txt", "mkdir FS1 SYS:NEW\n" + script);
+  testsupport::write_file(dir.folder() / "change.txt", "mkdir FS1 SYS:NEW\n" + script);
   run_request request;
   request.program = "nwsim";
   request.arguments = {"script", "change.txt"};
-  request.directory = dir.path();
-  request.environment = {{"NWSIM_NETWORK", dir.file()},
-                         {"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-                         {"QUORVEL_FAIL_READ_OF", "change.txt"},
-                         {"QUORVEL_FAIL_READ_AT", "2"}};
+  request.directory = dir.folder();
+  request.environment = testsupport::failing_read("change.txt", 2);
+  request.environment["NWSIM_NETWORK"] = dir.file().string();
   const run_result failed = testsupport::run(request);
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.err,
@@ -474,7 +475,7 @@ TEST(NwsimScript, AScriptFromAPipeOrWhoseReadFails) {
 // ---- command-line errors ----------------------------------------------------------------
 
 TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(small_network);
   const std::string before = dir.show("FS1");
   const struct {
@@ -548,7 +549,7 @@ TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
     std::string label;
     for (const std::string& word : c.arguments) label += word + " ";
     SCOPED_TRACE(label);
-    const run_result result = dir.run(c.arguments);
+    const run_result result = dir.nwsim(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code);
     if (!c.error.empty()) {
       EXPECT_EQ(result.err, c.error);
@@ -564,17 +565,17 @@ TEST(NwsimErrors, EveryMistakeIsOneLineWithItsExitCode) {
 }
 
 TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
-  network_dir dir;
+  testsupport::network dir;
   // Missing: every command but init says so and makes nothing.
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"show", "FS1"}, std::vector<std::string>{"server", "add", "FS1"},
         std::vector<std::string>{"script", "-"}}) {
-    const run_result result = dir.run(arguments, "server add FS1\n");
+    const run_result result = dir.nwsim(arguments, "server add FS1\n");
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_TRUE(result.err.starts_with("nwsim: network file " + dir.file() + " does not exist"))
+    EXPECT_TRUE(result.err.starts_with("nwsim: network file " + dir.file().string() + " does not exist"))
         << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
-    EXPECT_FALSE(fs::exists(dir.file()));
+    EXPECT_FALSE(fs::exists(dir.file().string()));
   }
 
   // A text file, another program's SQLite database, and a damaged network.
@@ -586,14 +587,14 @@ TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
   ASSERT_EQ(testsupport::run(sqlite).exit_code, 0);
   const std::string foreign_database = testsupport::read_file(other / "other.db");
 
-  network_dir healthy;
+  testsupport::network healthy;
   healthy.build(small_network);
-  std::string damaged = testsupport::read_file(healthy.file());
+  std::string damaged = testsupport::read_file(healthy.file().string());
   ASSERT_GT(damaged.size(), 4096u);
   // The header survives; the rest of the first page (the schema) does not.
   for (size_t i = 100; i < 4096; ++i) damaged[i] = '\x55';
   // A sound network of another schema version (its header's user version).
-  std::string other_version = testsupport::read_file(healthy.file());
+  std::string other_version = testsupport::read_file(healthy.file().string());
   other_version.replace(60, 4, std::string("\0\0\0\x63", 4));
 
   const struct {
@@ -608,22 +609,22 @@ TEST(NwsimErrors, FilesThatAreNotNetworksAreRefusedAndLeftUntouched) {
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.label);
-    testsupport::write_file(dir.file(), f.bytes);
+    testsupport::write_file(dir.file().string(), f.bytes);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"show", "FS1"}, std::vector<std::string>{"server", "add", "FS2"},
           std::vector<std::string>{"init"}}) {
-      const run_result result = dir.run(arguments);
+      const run_result result = dir.nwsim(arguments);
       EXPECT_EQ(result.exit_code, 1);
       EXPECT_TRUE(result.err.starts_with("nwsim: ")) << result.err;
-      EXPECT_NE(result.err.find(dir.file()), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(dir.file().string()), std::string::npos) << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
       if (arguments[0] != "init") {
         EXPECT_NE(result.err.find(f.says), std::string::npos) << result.err;
         EXPECT_TRUE(result.err.ends_with("; it was left untouched\n")) << result.err;
       }
-      EXPECT_EQ(testsupport::read_file(dir.file()), f.bytes);
+      EXPECT_EQ(testsupport::read_file(dir.file().string()), f.bytes);
     }
-    fs::remove(dir.file());
+    fs::remove(dir.file().string());
   }
 }
 
@@ -711,8 +712,8 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 
 TEST(NwsimHelp, ListsEveryCommandForm) {
-  network_dir dir;
-  const run_result help = dir.run({"help"});
+  testsupport::network dir;
+  const run_result help = dir.nwsim({"help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
   for (const auto& command : command_forms) {
@@ -728,8 +729,8 @@ TEST(NwsimHelp, ListsEveryCommandForm) {
   }
   // --help and -h, before or after --network, are help.
   for (const std::vector<std::string>& words :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"--network", dir.file(), "--help"}}) {
-    const run_result same = dir.run(words);
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--network", dir.file().string(), "--help"}}) {
+    const run_result same = dir.nwsim(words);
     EXPECT_EQ(same.exit_code, 0) << words[0];
     EXPECT_EQ(same.out, help.out) << words[0];
   }
@@ -739,12 +740,12 @@ TEST(NwsimHelp, ListsEveryCommandForm) {
 // of it, and no other command's but those its one word begins (help client
 // shows client unicode and client context too).
 TEST(NwsimHelp, EveryCommandHasItsOwnHelp) {
-  network_dir dir;
+  testsupport::network dir;
   for (const auto& command : command_forms) {
     SCOPED_TRACE(command.name);
     std::vector<std::string> words = {"help"};
     for (const std::string& word : words_of(command.name)) words.push_back(word);
-    const run_result help = dir.run(words);
+    const run_result help = dir.nwsim(words);
     EXPECT_EQ(help.exit_code, 0) << help.err;
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("usage: nwsim " + command.name)) << help.out;
@@ -757,12 +758,12 @@ TEST(NwsimHelp, EveryCommandHasItsOwnHelp) {
     // nwsim COMMAND --help is the same text.
     std::vector<std::string> asked = words_of(command.name);
     asked.push_back("--help");
-    EXPECT_EQ(dir.run(asked).out, help.out);
+    EXPECT_EQ(dir.nwsim(asked).out, help.out);
   }
 }
 
 TEST(NwsimHelp, ACommandsHelpHoldsItsValuesAndDetails) {
-  network_dir dir;
+  testsupport::network dir;
   const struct {
     std::vector<std::string> words;
     std::vector<std::string> holds;
@@ -799,7 +800,7 @@ TEST(NwsimHelp, ACommandsHelpHoldsItsValuesAndDetails) {
     std::vector<std::string> words = {"help"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     SCOPED_TRACE(c.words[0]);
-    const run_result help = dir.run(words);
+    const run_result help = dir.nwsim(words);
     EXPECT_EQ(help.exit_code, 0) << help.err;
     for (const std::string& text : c.holds)
       EXPECT_NE(help.out.find(text), std::string::npos) << text;
@@ -808,7 +809,7 @@ TEST(NwsimHelp, ACommandsHelpHoldsItsValuesAndDetails) {
   }
 
   // A word that names no command lists them all.
-  const run_result unknown = dir.run({"help", "bogus"});
+  const run_result unknown = dir.nwsim({"help", "bogus"});
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err, "nwsim: help: unknown command \"bogus\"" + commands_one_of + "\n");

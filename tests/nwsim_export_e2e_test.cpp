@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "nwsim_network_dir.h"
+#include "support/nwsim.h"
 
 namespace {
 
-using nwsim_e2e::network_dir;
 using testsupport::run_result;
 
 const std::string objects =
@@ -67,7 +66,7 @@ const std::string tree_lines =
 // ---- export --------------------------------------------------------------------------------
 
 TEST(NwsimExport, ATreeInTheDocumentedGrammarRelativeToItsPath) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(two_servers);
   EXPECT_EQ(dir.export_of({"FS1", "SYS:PUBLIC"}), tree_lines);
   // DOS names and '/' name the same entry; the listing stays by long names.
@@ -79,7 +78,7 @@ TEST(NwsimExport, ATreeInTheDocumentedGrammarRelativeToItsPath) {
 }
 
 TEST(NwsimExport, AWholeServerIsListedVolumeByVolume) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(two_servers);
   EXPECT_EQ(dir.export_of({"FS1"}),
             "\"DATA:\" D ---- SRWCEMFA (none)\n"
@@ -98,7 +97,7 @@ TEST(NwsimExport, AWholeServerIsListedVolumeByVolume) {
 }
 
 TEST(NwsimExport, BinderyNamesCarryTheirType) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(
       "init\n"
       "server add OLD311 --bindery\n"
@@ -123,7 +122,7 @@ TEST(NwsimExport, BinderyNamesCarryTheirType) {
 }
 
 TEST(NwsimExport, ErrorsAreOneLineAndPrintNothingElse) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(two_servers);
   const struct {
     std::vector<std::string> arguments;
@@ -140,7 +139,7 @@ TEST(NwsimExport, ErrorsAreOneLineAndPrintNothingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : "");
-    const run_result result = dir.run(c.arguments);
+    const run_result result = dir.nwsim(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.err, c.error);
     EXPECT_EQ(result.out, "");
@@ -150,7 +149,7 @@ TEST(NwsimExport, ErrorsAreOneLineAndPrintNothingElse) {
 // ---- diff ----------------------------------------------------------------------------------
 
 TEST(NwsimDiff, TheSameTreeComparesEqualWhateverItsPlaceAndTheServersIds) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(two_servers + tree_at("FS2", "DATA:Copies\\Of public"));
   for (const auto& [left, right] : std::vector<std::pair<std::string, std::string>>{
            {"FS1:SYS:", "FS2:SYS:"},
@@ -158,7 +157,7 @@ TEST(NwsimDiff, TheSameTreeComparesEqualWhateverItsPlaceAndTheServersIds) {
            {"fs2:DATA:COPIES/OFPUBLIC", "FS1:SYS:\\PUBLIC"},
        }) {
     SCOPED_TRACE(left + " " + right);
-    const run_result result = dir.run({"diff", left, right});
+    const run_result result = dir.nwsim({"diff", left, right});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
@@ -196,10 +195,10 @@ TEST(NwsimDiff, EachDifferingFactShowsAsItsOwnLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
-    network_dir dir;
+    testsupport::network dir;
     dir.build(two_servers);
     dir.build(c.change);
-    const run_result result = dir.run({"diff", "FS1:SYS:", "FS2:SYS:"});
+    const run_result result = dir.nwsim({"diff", "FS1:SYS:", "FS2:SYS:"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
@@ -207,10 +206,10 @@ TEST(NwsimDiff, EachDifferingFactShowsAsItsOwnLines) {
 }
 
 TEST(NwsimDiff, SidesSwappedSwapTheSigns) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(two_servers);
   dir.build("revoke FS1 SYS:PUBLIC [Public]\n");
-  const run_result result = dir.run({"diff", "FS2:SYS:PUBLIC", "FS1:SYS:PUBLIC"});
+  const run_result result = dir.nwsim({"diff", "FS2:SYS:PUBLIC", "FS1:SYS:PUBLIC"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "- \"\" T -R----F- [Public]\n");
 }
@@ -218,7 +217,7 @@ TEST(NwsimDiff, SidesSwappedSwapTheSigns) {
 // A whole server's lines name each volume, a path's are relative to it:
 // diff warns that such sides cannot agree, and prints and exits as always.
 TEST(NwsimDiff, SidesOfDifferentScopeAreWarnedAbout) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(objects +
             "server add FS1\n"
             "server add FS2\n"
@@ -256,7 +255,7 @@ TEST(NwsimDiff, SidesOfDifferentScopeAreWarnedAbout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sides[0] + " " + c.sides[1]);
-    const run_result result = dir.run({"diff", c.sides[0], c.sides[1]});
+    const run_result result = dir.nwsim({"diff", c.sides[0], c.sides[1]});
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
@@ -264,7 +263,7 @@ TEST(NwsimDiff, SidesOfDifferentScopeAreWarnedAbout) {
 }
 
 TEST(NwsimDiff, ErrorsExitTwoWithOneLine) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(two_servers);
   const std::string usage = " (usage: nwsim diff SERVER[:PATH] SERVER[:PATH])\n";
   const struct {
@@ -277,12 +276,12 @@ TEST(NwsimDiff, ErrorsExitTwoWithOneLine) {
       {{"diff", "FS1:SYS:", "NOSUCH:SYS:"}, "nwsim: no server NOSUCH\n"},
       {{"diff", "FS1:SYS:NOWHERE", "FS2:SYS:"}, "nwsim: SYS:\\NOWHERE does not exist on FS1\n"},
       {{"diff", "FS1:VOL9:", "FS2:SYS:"}, "nwsim: no volume VOL9 on FS1\n"},
-      {{"--network", dir.file() + ".absent", "diff", "FS1", "FS2"},
-       "nwsim: network file " + dir.file() + ".absent does not exist (nwsim init makes one)\n"},
+      {{"--network", dir.file().string() + ".absent", "diff", "FS1", "FS2"},
+       "nwsim: network file " + dir.file().string() + ".absent does not exist (nwsim init makes one)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    const run_result result = dir.run(c.arguments);
+    const run_result result = dir.nwsim(c.arguments);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, c.error);
     EXPECT_EQ(result.out, "");

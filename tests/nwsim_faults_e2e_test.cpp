@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "nwsim_network_dir.h"
+#include "support/nwsim.h"
 
 namespace {
 
-using nwsim_e2e::network_dir;
 using testsupport::run_result;
 
 const std::string servers =
@@ -67,11 +66,11 @@ TEST(NwsimFaultNames, EveryFixedNameIsTakenForItsScope) {
       {"find-next", true},
       {"open-file", true},
   };
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers);
 
   // Help lists these names, in this order, and no other.
-  const std::string help = dir.run({"help"}).out;
+  const std::string help = dir.nwsim({"help"}).out;
   const std::string heading = "Fault operations (OPERATION):\n";
   const size_t start = help.find(heading);
   ASSERT_NE(start, std::string::npos) << help;
@@ -86,11 +85,11 @@ TEST(NwsimFaultNames, EveryFixedNameIsTakenForItsScope) {
   std::string listed;
   for (const auto& n : names) {
     SCOPED_TRACE(n.operation);
-    const run_result client = dir.run({"fault", "add", "client", n.operation, "--code", "0x8801"});
+    const run_result client = dir.nwsim({"fault", "add", "client", n.operation, "--code", "0x8801"});
     EXPECT_EQ(client.exit_code, 0) << client.err;
     listed += "client " + n.operation + " --code 0x8801\n";
 
-    const run_result server = dir.run({"fault", "add", "FS1", n.operation, "--code", "-601"});
+    const run_result server = dir.nwsim({"fault", "add", "FS1", n.operation, "--code", "-601"});
     if (n.server_call) {
       EXPECT_EQ(server.exit_code, 0) << server.err;
       listed += "FS1 " + n.operation + " --code -601\n";
@@ -102,25 +101,25 @@ TEST(NwsimFaultNames, EveryFixedNameIsTakenForItsScope) {
                                 n.operation + fault_add_usage);
     }
   }
-  const run_result list = dir.run({"fault", "list"});
+  const run_result list = dir.nwsim({"fault", "list"});
   EXPECT_EQ(list.exit_code, 0) << list.err;
   EXPECT_EQ(list.out, listed);
 }
 
 TEST(NwsimFaultNames, AnyOtherNameIsRefusedAndNothingIsStored) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers);
   for (const std::string name : {"nwscanfortrustees", "NWSCANFORTRUSTEES", "NWAddTrustees",
                                  "client_init", "find first", "open-file ", "NW", "*", ""}) {
     SCOPED_TRACE(name);
     for (const std::string scope : {"client", "FS1"}) {
-      const run_result refused = dir.run({"fault", "add", scope, name, "--code", "0x8801"});
+      const run_result refused = dir.nwsim({"fault", "add", scope, name, "--code", "0x8801"});
       EXPECT_EQ(refused.exit_code, 2);
       EXPECT_EQ(refused.err, "nwsim: fault add: unknown operation \"" + name + "\"" +
                                  operations_one_of + fault_add_usage);
     }
   }
-  const run_result list = dir.run({"fault", "list"});
+  const run_result list = dir.nwsim({"fault", "list"});
   EXPECT_EQ(list.exit_code, 0) << list.err;
   EXPECT_EQ(list.out, "");
 }
@@ -128,7 +127,7 @@ TEST(NwsimFaultNames, AnyOtherNameIsRefusedAndNothingIsStored) {
 // ---- fault list ----------------------------------------------------------------------------
 
 TEST(NwsimFaultList, KeepsPathIdCodeAndTimesAsFaultAddTakesThem) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers +
             "fault add FS1 NWScanForTrustees --path SYS:public/* --id 0x12345678 --code 0x899C "
             "--times 2\n"
@@ -150,11 +149,11 @@ TEST(NwsimFaultList, KeepsPathIdCodeAndTimesAsFaultAddTakesThem) {
       {{"fault", "list", "client"}, "client client-init --code 0x8836\n"},
   };
   for (const auto& c : cases) {
-    const run_result result = dir.run(c.arguments);
+    const run_result result = dir.nwsim(c.arguments);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
   }
-  const run_result unknown = dir.run({"fault", "list", "NOSUCH"});
+  const run_result unknown = dir.nwsim({"fault", "list", "NOSUCH"});
   EXPECT_EQ(unknown.exit_code, 1);
   EXPECT_EQ(unknown.err, "nwsim: no server NOSUCH\n");
 
@@ -162,7 +161,7 @@ TEST(NwsimFaultList, KeepsPathIdCodeAndTimesAsFaultAddTakesThem) {
   dir.build(
       "fault clear\nfault add FS1 NWScanForTrustees --path SYS:PUBLIC\\* --id 0x12345678 "
       "--code 0x899C --times 2\n");
-  EXPECT_EQ(dir.run({"fault", "list"}).out,
+  EXPECT_EQ(dir.nwsim({"fault", "list"}).out,
             "FS1 NWScanForTrustees --path SYS:PUBLIC\\* --id 0x12345678 --code 0x899C --times 2\n");
 }
 

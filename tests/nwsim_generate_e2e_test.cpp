@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "nwsim_network_dir.h"
+#include "support/nwsim.h"
 
 namespace {
 
 using nwsim_e2e::export_line;
 using nwsim_e2e::export_lines;
-using nwsim_e2e::network_dir;
 using testsupport::run_result;
 
 const std::string servers =
@@ -32,10 +31,10 @@ const std::string servers =
     "server add OLD --bindery\n"
     "volume add OLD SYS\n";
 
-run_result generate(const network_dir& dir, const std::vector<std::string>& arguments) {
+run_result generate(const testsupport::network& dir, const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {"generate"};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  return dir.run(words);
+  return dir.nwsim(words);
 }
 
 // The owner at the end of an entry line's rest ("ATTR IRM OWNER").
@@ -59,7 +58,7 @@ std::string parent_of(const std::string& path) {
 TEST(NwsimGenerate, TheSameArgumentsBuildTheSameTreeAnotherSeedAnother) {
   const std::vector<std::string> options = {"--dirs", "30",         "--files", "4",      "--depth",
                                             "3",      "--trustees", "0.4",     "--seed", "7"};
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers);
   for (const std::string server : {"FS1", "FS2"}) {
     std::vector<std::string> arguments = {server, "SYS"};
@@ -67,29 +66,29 @@ TEST(NwsimGenerate, TheSameArgumentsBuildTheSameTreeAnotherSeedAnother) {
     ASSERT_EQ(generate(dir, arguments).exit_code, 0);
   }
   // The objects have other IDs on FS2; by names the trees agree.
-  const run_result same = dir.run({"diff", "FS1:SYS:", "FS2:SYS:"});
+  const run_result same = dir.nwsim({"diff", "FS1:SYS:", "FS2:SYS:"});
   EXPECT_EQ(same.exit_code, 0) << same.out;
 
   std::vector<std::string> other = {"FS3", "SYS"};
   other.insert(other.end(), options.begin(), options.end() - 1);
   other.push_back("8");
   ASSERT_EQ(generate(dir, other).exit_code, 0);
-  const run_result different = dir.run({"diff", "FS1:SYS:", "FS3:SYS:"});
+  const run_result different = dir.nwsim({"diff", "FS1:SYS:", "FS3:SYS:"});
   EXPECT_EQ(different.exit_code, 1);
   EXPECT_NE(different.out, "");
 
   // Another network built the same way holds the same tree, DOS names too.
-  network_dir again;
+  testsupport::network again;
   again.build(servers);
   std::vector<std::string> arguments = {"FS1", "SYS"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   ASSERT_EQ(generate(again, arguments).exit_code, 0);
   EXPECT_EQ(again.export_of({"FS1"}), dir.export_of({"FS1"}));
-  EXPECT_EQ(again.run({"show", "FS1"}).out, dir.run({"show", "FS1"}).out);
+  EXPECT_EQ(again.nwsim({"show", "FS1"}).out, dir.nwsim({"show", "FS1"}).out);
 }
 
 TEST(NwsimGenerate, ShapeCountsNamesAndTrusteeShareAreAsDocumented) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers);
   const run_result made = generate(dir, {"FS1", "SYS", "--dirs", "100", "--files", "9", "--depth",
                                          "3", "--trustees", "0.5", "--seed", "3"});
@@ -155,7 +154,7 @@ TEST(NwsimGenerate, NoShareMeansNoTrusteesAndAllMeansOnEveryEntry) {
   } cases[] = {{"0", 0}, {"0.0", 0}, {"1", 24}, {"1.000000", 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.share);
-    network_dir dir;
+    testsupport::network dir;
     dir.build(servers);
     ASSERT_EQ(generate(dir, {"FS1", "SYS", "--dirs", "6", "--files", "3", "--trustees", c.share})
                   .exit_code,
@@ -170,7 +169,7 @@ TEST(NwsimGenerate, NoShareMeansNoTrusteesAndAllMeansOnEveryEntry) {
 }
 
 TEST(NwsimGenerate, AVolumeWithoutLongNamesGets83Names) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers);
   ASSERT_EQ(
       generate(dir, {"FS1", "DATA:", "--dirs", "12", "--files", "2", "--depth", "2"}).exit_code, 0);
@@ -204,7 +203,7 @@ TEST(NwsimGenerate, UsersAndGroupsAreTakenFromTheServerOrMadeThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.server + " " + c.setup);
-    network_dir dir;
+    testsupport::network dir;
     dir.build(servers + c.setup);
     const run_result made = generate(dir, {c.server, "SYS", "--dirs", "8", "--files", "4"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
@@ -224,7 +223,7 @@ TEST(NwsimGenerate, UsersAndGroupsAreTakenFromTheServerOrMadeThere) {
 }
 
 TEST(NwsimGenerate, RefusalsChangeNothing) {
-  network_dir dir;
+  testsupport::network dir;
   dir.build(servers);
   ASSERT_EQ(generate(dir, {"FS1", "SYS", "--dirs", "5", "--files", "1"}).exit_code, 0);
   const std::string before = dir.export_of({"FS1"});

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace {
 
@@ -13,17 +13,7 @@ using namespace restorer_e2e;
 using testsupport::crlf;
 using testsupport::visible;
 
-const std::string base_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string base_network = public_on_fs2;
 
 const std::string admin = "[?]CN=Admin.OU=IT.O=Acme\n";
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ using namespace restorer_e2e;
 using testsupport::visible;
 
 const std::string base_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
+    acme_admin_tree +
     "object add CN=Jane.OU=IT.O=Acme\n"
     "server add FS1\n"
     "server add FS2\n"

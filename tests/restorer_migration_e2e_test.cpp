@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void round_trip(const std::vector<std::string>& save_options) {
 
   const run_result restored = qvload(net, work, {"-s", "FS2", "-o", "-i"});
   ASSERT_EQ(restored.exit_code, 0) << restored.out;
-  net.run_script(without_supervisor);
+  net.build(without_supervisor);
   EXPECT_EQ(net.differences("FS1", "FS2"), "");
 
   // A second restore finds everything in place and changes nothing.
@@ -225,13 +226,16 @@ std::vector<export_fact> facts_of(const std::string& text) {
 // holds what FS1 holds, hidden and system entries and what lies below them
 // included.
 TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServer) {
+  // A tenth of the volume in the sanitizer build, where the programs run
+  // ten times slower.
+  const int directories = testsupport::sanitized_build ? 500 : 5000;
   std::string script = "init --tree ACME\nobject add O=Acme\n";
   for (const char* server : {"FS1", "FS2"})
     script += std::string("server add ") + server + "\nattach " + server + "\nvolume add " +
               server + " SYS --long\n";
   network net(script);
   for (const char* server : {"FS1", "FS2"}) {
-    const run_result generated = net.nwsim({"generate", server, "SYS", "--dirs", "5000", "--files",
+    const run_result generated = net.nwsim({"generate", server, "SYS", "--dirs", std::to_string(directories), "--files",
                                             "19", "--depth", "4", "--trustees", "0.1", "--seed",
                                             "7"});
     ASSERT_EQ(generated.exit_code, 0) << generated.err;
@@ -250,7 +254,7 @@ TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServe
       strip += "irm FS2" + target + "SRWCEMFA\n";
     if (fact.rest.substr(owner) != "(none)") strip += "owner FS2" + target + "--id 0x00000000\n";
   }
-  net.run_script(strip);
+  net.build(strip);
   workspace work;
   const run_result saved =
       run_in("QVSAVE", net, work, {"-s", "FS1", "-v", "SYS", "-p", "\\", "-l", "-o", "-i"});
@@ -263,7 +267,7 @@ TEST(RestorerRoundTrip, AGeneratedVolumeSavedWithLongNamesRestoresOntoABareServe
   const run_result diff = net.nwsim({"diff", "FS1", "FS2"});
   EXPECT_EQ(diff.out, "");
   EXPECT_EQ(diff.exit_code, 0);
-  EXPECT_GT(source.size(), 100000u);
+  EXPECT_GT(source.size(), static_cast<std::size_t>(directories) * 20);
 }
 
 }  // namespace

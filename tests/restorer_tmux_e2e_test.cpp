@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 #include "support/tmux.h"
 
 namespace {
@@ -19,35 +19,10 @@ using testsupport::tmux_cell;
 using testsupport::tmux_request;
 using testsupport::tmux_session;
 
-// ANSI colour numbers as tmux reports them for the PC colours.
-constexpr int blue = 4;
-constexpr int green = 2;
-constexpr int light_grey = 7;
-constexpr int light_red = 9;
-constexpr int light_magenta = 13;
-constexpr int yellow = 11;
+using namespace testsupport::tmux_colour;
+using testsupport::expect_colours;
 
-void expect_colours(const std::vector<std::vector<tmux_cell>>& cells, const std::string& text,
-                    int foreground, int background) {
-  const auto [row, column] = find_on_screen(cells, text);
-  ASSERT_GE(row, 0) << "not on the screen: " << text;
-  EXPECT_EQ(testsupport::colour_mismatch(cells[row], column, column + static_cast<int>(text.size()),
-                                         foreground, background),
-            "")
-      << text;
-}
-
-const std::string base_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string base_network = public_on_fs2;
 
 // A made directory record, a damaged one, a missing file and a bindery name
 // in NDS mode, after the keyword that stops for a key.
@@ -63,7 +38,8 @@ tmux_request qvload_request(const network& net, const workspace& work,
   tmux_request request;
   request.program = "QVLOAD";
   request.arguments = std::move(arguments);
-  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
+  request.environment = net.environment();
+  request.environment["QUORVEL_CLOCK"] = fixed_clock;
   request.directory = work.path();
   return request;
 }

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
+#include "support/read_fault.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -55,13 +57,7 @@ const std::string padding = [] {
   return text;
 }();
 
-// Makes the reads of a file fail from the at-th on: the preloaded library
-// of the tests fails the at-th read of that file with EIO.
-std::map<std::string, std::string> failing_read(const std::string& file, int at) {
-  return {{"LD_PRELOAD", QUORVEL_READ_FAULT_LIBRARY},
-          {"QUORVEL_FAIL_READ_OF", file},
-          {"QUORVEL_FAIL_READ_AT", std::to_string(at)}};
-}
+using testsupport::failing_read;
 
 // What stands in a data file's place when it is not a file of text.
 const std::string a_directory = "";
@@ -172,29 +168,18 @@ TEST_P(RestorerUnreadable, EndsTheRunAsAFatalError) {
 INSTANTIATE_TEST_SUITE_P(Files, RestorerUnreadable, ::testing::ValuesIn(cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Runs QVLOAD in folder on the network with standard input and output on
-// /dev/null and returns its peak resident memory in KiB (-1 if it did not
-// exit with 0).
+// Runs QVLOAD in folder on the network with standard input on /dev/null
+// and returns its peak resident memory in KiB (-1 if it did not exit with
+// 0).
 long peak_memory_kib(const network& net, const fs::path& folder,
                      const std::vector<std::string>& arguments) {
-  const std::string program = testsupport::program_path("QVLOAD").string();
-  const std::string network_setting = "NWSIM_NETWORK=" + net.file().string();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::putenv(const_cast<char*>(network_setting.c_str()));
-    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  testsupport::run_request request;
+  request.program = "QVLOAD";
+  request.arguments = arguments;
+  request.directory = folder;
+  request.environment = net.environment();
+  const testsupport::measured_result result = testsupport::run_measured(request);
+  return result.exit_code == 0 ? result.peak_memory_kib : -1;
 }
 
 // One line of 100 MiB cost twice that when lines were held whole; the
@@ -216,7 +201,9 @@ TEST(RestorerUnreadable, LinesOfAnyLengthAreReadInBoundedMemory) {
   const long peak = peak_memory_kib(net, work.path(), {"-s", "FS2", "-r"});
 
   EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 48 * 1024);
+  if (!testsupport::sanitized_build) {
+    EXPECT_LT(peak, 48 * 1024);
+  }
   const std::string report = work.read("QVLOAD.RPT");
   EXPECT_NE(report.find(crlf(" *** Record refused: line 3 longer than 65536 characters.\n"
                              " " +

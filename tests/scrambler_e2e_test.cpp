@@ -54,7 +54,7 @@ struct output_case {
   std::string out;
 };
 
-TEST(zovivez, shows_exactly_the_documented_output) {
+TEST(Zovivez, ShowsExactlyTheDocumentedOutput) {
   const output_case cases[] = {
       {"-p scrambles", {"-p", "abcdefghij"}, {}, 0, banner + zovivezed(abcdefghij_hex)},
       {"-P and an attached argument", {"-Pabcdefghij"}, {}, 0, banner + zovivezed(abcdefghij_hex)},
@@ -128,7 +128,7 @@ TEST(zovivez, shows_exactly_the_documented_output) {
   }
 }
 
-TEST(zovivez, an_illegal_switch_shows_the_usage_and_exits_1) {
+TEST(Zovivez, AnIllegalSwitchShowsTheUsageAndExits1) {
   const std::string path = testsupport::program_path("Zovivez").string();
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-x"}, std::vector<std::string>{"-p", "abcdefghij", "-x"},
@@ -140,7 +140,7 @@ TEST(zovivez, an_illegal_switch_shows_the_usage_and_exits_1) {
   }
 }
 
-TEST(zovivez, a_missing_argument_ends_the_scan_and_the_prompt_follows) {
+TEST(Zovivez, AMissingArgumentEndsTheScanAndThePromptFollows) {
   const std::string path = testsupport::program_path("Zovivez").string();
   // -r before the -p still counts: the scan keeps what it saw.
   const run_result result = zovivez({"-r", "-p"}, secret_hex + "\r");
@@ -150,7 +150,7 @@ TEST(zovivez, a_missing_argument_ends_the_scan_and_the_prompt_follows) {
             visible(banner + prompt + std::string(36, '*') + "\n" + decrypted("Secret2026")));
 }
 
-TEST(zovivez, printed_text_fed_back_with_r_gives_the_password) {
+TEST(Zovivez, PrintedTextFedBackWithRGivesThePassword) {
   const std::vector<std::string> passwords = {"x", "Tr0ub4dor&3", "pass word with inner  blanks"};
   for (const std::string& password : passwords) {
     const run_result scrambled = zovivez({"-p", password});
@@ -169,7 +169,7 @@ TEST(zovivez, printed_text_fed_back_with_r_gives_the_password) {
   }
 }
 
-TEST(zovivez, refuses_texts_it_cannot_handle) {
+TEST(Zovivez, RefusesTextsItCannotHandle) {
   const std::string longest(248, 'x');
   std::string longest_hex;
   for (int i = 0; i < 248; ++i) longest_hex += "78";

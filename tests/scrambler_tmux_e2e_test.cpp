@@ -27,7 +27,7 @@ std::vector<std::string> pane(std::vector<std::string> lines) {
 const char* const banner_first = "Vuduzuz3 Version 3.00";
 const char* const banner_second = "(Zovivezs UserPassword for Quorvel NLMs)";
 
-TEST(zovivez_tmux, the_password_is_masked_and_the_result_shown_in_colour) {
+TEST(ZovivezTmux, ThePasswordIsMaskedAndTheResultShownInColour) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"Zovivez", {}, {}, {}, "printf AFTER"});
   ASSERT_TRUE(session.wait_for_text("UserPassword:"));
@@ -74,7 +74,7 @@ TEST(zovivez_tmux, the_password_is_masked_and_the_result_shown_in_colour) {
   EXPECT_EQ(colour_mismatch(cells[7], 0, 55, yellow, blue), "");
 }
 
-TEST(zovivez_tmux, escape_at_the_prompt_ends_quietly) {
+TEST(ZovivezTmux, EscapeAtThePromptEndsQuietly) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"Zovivez", {"-r"}, {}, {}, "printf AFTER"});
   ASSERT_TRUE(session.wait_for_text("UserPassword:"));
@@ -89,7 +89,7 @@ TEST(zovivez_tmux, escape_at_the_prompt_ends_quietly) {
   EXPECT_EQ(screen_lines(session.screen()), expected);
 }
 
-TEST(zovivez_tmux, an_illegal_switch_shows_the_usage_in_light_green) {
+TEST(ZovivezTmux, AnIllegalSwitchShowsTheUsageInLightGreen) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"Zovivez", {"-x"}, {}, {}, "printf AFTER"});
   ASSERT_EQ(session.wait_for_exit(), 1);
@@ -103,7 +103,7 @@ TEST(zovivez_tmux, an_illegal_switch_shows_the_usage_in_light_green) {
   EXPECT_EQ(colour_mismatch(cells[3], 0, 21, light_green, blue), "");
 }
 
-TEST(zovivez_tmux, ctrl_c_at_the_prompt_gives_the_terminal_back_with_or_without_a_screen) {
+TEST(ZovivezTmux, CtrlCAtThePromptGivesTheTerminalBackWithOrWithoutAScreen) {
   SKIP_WITHOUT_TMUX();
   // With -d no screen is started, but the prompt still reads the keys in raw
   // mode without echo: the signal must put that back as well.

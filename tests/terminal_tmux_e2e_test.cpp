@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 #include "support/process.h"
 #include "support/tmux.h"
 
@@ -70,7 +70,7 @@ std::vector<std::string> pane(std::vector<std::string> lines) {
   return lines;
 }
 
-TEST(terminal_tmux, ctrl_z_and_fg_at_the_masked_prompt_never_show_the_password) {
+TEST(TerminalTmux, CtrlZAndFgAtTheMaskedPromptNeverShowThePassword) {
   SKIP_WITHOUT_TMUX();
   tmux_request request{"Zovivez", {}, {}, {}, "stty -a > after.txt"};
   // The wrapper shell, like an interactive one, puts its own modes back when
@@ -122,7 +122,7 @@ TEST(terminal_tmux, ctrl_z_and_fg_at_the_masked_prompt_never_show_the_password) 
 // Ctrl-Z, then bg, then fg, typed to an interactive shell: the job went on
 // in the background, so fg brings it back without a continue signal. It
 // must still take the terminal again before anything typed can be echoed.
-TEST(terminal_tmux, bg_then_fg_at_the_masked_prompt_never_shows_the_password) {
+TEST(TerminalTmux, BgThenFgAtTheMaskedPromptNeverShowsThePassword) {
   SKIP_WITHOUT_TMUX();
   // An interactive shell with job control that keeps no history.
   tmux_request request{
@@ -159,7 +159,7 @@ TEST(terminal_tmux, bg_then_fg_at_the_masked_prompt_never_shows_the_password) {
 
 // A window change draws the whole screen again: whatever else wrote to the
 // terminal meanwhile is gone.
-TEST(terminal_tmux, a_window_change_redraws_the_whole_screen) {
+TEST(TerminalTmux, AWindowChangeRedrawsTheWholeScreen) {
   SKIP_WITHOUT_TMUX();
   tmux_session session(tmux_request{"Zovivez", {}, {}, {}, ""});
   ASSERT_TRUE(session.wait_for_text("UserPassword:"));
@@ -179,7 +179,7 @@ TEST(terminal_tmux, a_window_change_redraws_the_whole_screen) {
 
 // A console closed while the program waits for its keyboard: the output
 // fails, the program goes on to its end and the terminal is the shell's.
-TEST(terminal_tmux, a_closed_console_ends_nothing_and_leaves_the_terminal_as_it_was) {
+TEST(TerminalTmux, AClosedConsoleEndsNothingAndLeavesTheTerminalAsItWas) {
   SKIP_WITHOUT_TMUX();
   tmux_request request{"/bin/bash",
                        {"-c",
@@ -206,7 +206,7 @@ TEST(terminal_tmux, a_closed_console_ends_nothing_and_leaves_the_terminal_as_it_
 
 // A signal whose default ends the process ends it as that signal would,
 // after the terminal is handed back: modes, cursor and colours.
-TEST(terminal_tmux, a_signal_that_ends_the_program_hands_the_terminal_back_first) {
+TEST(TerminalTmux, ASignalThatEndsTheProgramHandsTheTerminalBackFirst) {
   SKIP_WITHOUT_TMUX();
   for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGQUIT, SIGRTMIN + 3}) {
     SCOPED_TRACE(signal_number);
@@ -236,17 +236,7 @@ TEST(terminal_tmux, a_signal_that_ends_the_program_hands_the_terminal_back_first
 // ---- QVLOAD: plain output on a terminal, output to a file with the keyboard
 // on a terminal ------------------------------------------------------------
 
-const std::string restore_network =
-    "init --tree ACME --context OU=IT.O=Acme\n"
-    "object add O=Acme\n"
-    "object add OU=IT.O=Acme\n"
-    "object add CN=Admin.OU=IT.O=Acme\n"
-    "server add FS1\n"
-    "server add FS2\n"
-    "attach FS1\n"
-    "attach FS2\n"
-    "volume add FS2 SYS\n"
-    "mkdir FS2 SYS:PUBLIC\n";
+const std::string restore_network = restorer_e2e::public_on_fs2;
 
 const std::string one_record =
     "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n";
@@ -257,11 +247,9 @@ const std::string one_record =
 tmux_request qvload_in_pane(const restorer_e2e::network& net, const restorer_e2e::workspace& work,
                             const std::string& command, const char* program = "QVLOAD") {
   tmux_request request{
-      "/bin/sh",
-      {"-c", command, testsupport::program_path(program).string()},
-      {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", restorer_e2e::fixed_clock}},
-      work.path(),
-      ""};
+      "/bin/sh", {"-c", command, testsupport::program_path(program).string()}, net.environment(),
+      work.path(), ""};
+  request.environment["QUORVEL_CLOCK"] = restorer_e2e::fixed_clock;
   return request;
 }
 
@@ -269,7 +257,7 @@ tmux_request qvload_in_pane(const restorer_e2e::network& net, const restorer_e2e
 // holding the sequence that sets the terminal's title. It is shown as the
 // screen shows it (the ESC as its glyph), and code page 437 letters as
 // their characters.
-TEST(terminal_tmux, plain_output_on_a_terminal_sends_no_sequence_of_a_name) {
+TEST(TerminalTmux, PlainOutputOnATerminalSendsNoSequenceOfAName) {
   SKIP_WITHOUT_TMUX();
   restorer_e2e::network net(restore_network);
   restorer_e2e::workspace work;
@@ -298,7 +286,7 @@ TEST(terminal_tmux, plain_output_on_a_terminal_sends_no_sequence_of_a_name) {
 // -d on a terminal: the collector's debug line of each directory goes to
 // standard error, shown as plain output is, code page 437 letters as their
 // characters.
-TEST(terminal_tmux, the_collectors_debug_lines_on_a_terminal_show_code_page_437_letters) {
+TEST(TerminalTmux, TheCollectorsDebugLinesOnATerminalShowCodePage437Letters) {
   SKIP_WITHOUT_TMUX();
   restorer_e2e::network net(restore_network + "mkdir FS2 SYS:B\xC3\xBCRO\n");
   restorer_e2e::workspace work;
@@ -313,7 +301,7 @@ TEST(terminal_tmux, the_collectors_debug_lines_on_a_terminal_show_code_page_437_
 // lets them go on (SIGHUP, SIGTERM, SIGCONT): a restore stopped at its page
 // prompt ends as an abort does, exit 1 with the report's abort notice, and
 // is not cut short by the second signal.
-TEST(terminal_tmux, a_stopped_restore_that_is_hung_up_ends_with_its_abort_notice) {
+TEST(TerminalTmux, AStoppedRestoreThatIsHungUpEndsWithItsAbortNotice) {
   SKIP_WITHOUT_TMUX();
   restorer_e2e::network net(restore_network);
   restorer_e2e::workspace work;
@@ -336,7 +324,7 @@ TEST(terminal_tmux, a_stopped_restore_that_is_hung_up_ends_with_its_abort_notice
 
 // Standard output to a file, keyboard on the terminal: the last "press a
 // key" pauses for nobody and does not wait.
-TEST(terminal_tmux, output_to_a_file_does_not_wait_for_the_keyboard_at_a_pause) {
+TEST(TerminalTmux, OutputToAFileDoesNotWaitForTheKeyboardAtAPause) {
   SKIP_WITHOUT_TMUX();
   restorer_e2e::network net(restore_network);
   restorer_e2e::workspace work;
@@ -351,7 +339,7 @@ TEST(terminal_tmux, output_to_a_file_does_not_wait_for_the_keyboard_at_a_pause) 
 
 // The bindery-mode warning decides: it still waits, and with standard output
 // in a file it asks on the terminal where the key is typed.
-TEST(terminal_tmux, the_bindery_warning_asks_on_the_terminal_when_output_goes_to_a_file) {
+TEST(TerminalTmux, TheBinderyWarningAsksOnTheTerminalWhenOutputGoesToAFile) {
   SKIP_WITHOUT_TMUX();
   struct answer_case {
     const char* what;

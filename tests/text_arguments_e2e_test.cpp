@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ struct format_case {
   std::string spaced;  // as the batch file writes them
 };
 
-TEST(rights_format, letters_in_table_order_blanks_elsewhere) {
+TEST(RightsFormat, LettersInTableOrderBlanksElsewhere) {
   const std::vector<format_case> cases = {
       {0x0000, "        ", "               "}, {0x0004, "        ", "               "},
       {0xFE04, "        ", "               "}, {0x01FB, "SRWCEMFA", "S R W C E M F A"},
@@ -34,7 +34,7 @@ struct parse_case {
   rights_mask expected;
 };
 
-TEST(rights_parse, reads_letters_at_positions_one_to_eight) {
+TEST(RightsParse, ReadsLettersAtPositionsOneToEight) {
   const std::vector<parse_case> cases = {
       {"[        ]", 0},
       {"[SRWCEMFA]", 0x01FB},
@@ -66,14 +66,14 @@ TEST(rights_parse, reads_letters_at_positions_one_to_eight) {
   for (const auto& c : cases) EXPECT_EQ(parse_rights(c.text), c.expected) << "\"" << c.text << "\"";
 }
 
-TEST(rights_parse, reads_back_what_format_writes) {
+TEST(RightsParse, ReadsBackWhatFormatWrites) {
   for (unsigned mask = 0; mask <= 0xFFFF; mask += 7) {
     rights_mask m = static_cast<rights_mask>(mask);
     EXPECT_EQ(parse_rights("[" + format_rights(m) + "]"), m & all_rights) << std::hex << mask;
   }
 }
 
-TEST(rights_object_id, little_endian_reading_of_the_delivered_bytes) {
+TEST(RightsObjectId, LittleEndianReadingOfTheDeliveredBytes) {
   EXPECT_EQ(no_object_id.little_endian(), 0u);
   EXPECT_EQ(supervisor_object_id.little_endian(), 0x01000000u);
   EXPECT_EQ(public_object_id.little_endian(), 0xFF000001u);
@@ -87,7 +87,7 @@ TEST(rights_object_id, little_endian_reading_of_the_delivered_bytes) {
   EXPECT_NE(object_id::from_little_endian(0x00000001u), supervisor_object_id);
 }
 
-TEST(rights_kind_letter, bindery_types_and_nds_mode) {
+TEST(RightsKindLetter, BinderyTypesAndNdsMode) {
   const std::vector<std::tuple<object_type, bool, char>> cases = {
       {object_type_user, true, 'U'},
       {object_type_group, true, 'G'},
@@ -111,7 +111,7 @@ struct nds_case {
   std::string stored;
 };
 
-TEST(rights_stored_name, nds_mode) {
+TEST(RightsStoredName, NdsMode) {
   const std::vector<nds_case> cases = {
       {supervisor_object_id, "O=[Supervisor]", true, "[Supervisor][BIN]"},
       {supervisor_object_id, "o=[SUPERVISOR]", false, "[Supervisor][BIN]"},
@@ -129,7 +129,7 @@ TEST(rights_stored_name, nds_mode) {
     EXPECT_EQ(nds_stored_name(c.id, c.canon, c.trustee_entry), c.stored) << c.canon;
 }
 
-TEST(rights_stored_name, bindery_mode) {
+TEST(RightsStoredName, BinderyMode) {
   const std::vector<std::tuple<object_id, std::string, std::string>> cases = {
       {supervisor_object_id, "SUPERVISOR", "[Supervisor][BIN]"},
       {supervisor_object_id, "Supervisor", "[Supervisor][BIN]"},

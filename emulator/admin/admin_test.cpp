@@ -10,7 +10,7 @@ namespace {
 
 using nwtest::make_network;
 using nwtest::read_bytes;
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 using nwtest::write_bytes;
 
 // ---- the network file -----------------------------------------------------------------
@@ -23,7 +23,7 @@ void make_sqlite_file(const std::string& path, const char* sql) {
 }
 
 TEST(AdminFile, UnusableFilesAreRefusedAndLeftUntouched) {
-  temp_folder folder;
+  temp_dir folder;
   struct file_case {
     const char* name;
     std::function<void(const std::string&)> make;
@@ -71,15 +71,15 @@ TEST(AdminFile, UnusableFilesAreRefusedAndLeftUntouched) {
 }
 
 TEST(AdminFile, MissingFileIsNamedAndNotCreated) {
-  temp_folder folder;
+  temp_dir folder;
   std::string error;
-  EXPECT_FALSE(admin_open(folder / "none.db", error));
-  EXPECT_EQ(error, "network file " + (folder / "none.db") + " does not exist");
+  EXPECT_FALSE(admin_open((folder / "none.db").string(), error));
+  EXPECT_EQ(error, "network file " + (folder / "none.db").string() + " does not exist");
   EXPECT_FALSE(std::filesystem::exists(folder / "none.db"));
 }
 
 TEST(AdminFile, NewNetworkAppearsOnlyWhenClosed) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string path = folder / "net.db";
   std::string error;
   {
@@ -104,7 +104,7 @@ TEST(AdminFile, NewNetworkAppearsOnlyWhenClosed) {
 }
 
 TEST(AdminFile, ExistingFileNeedsForce) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string path = folder / "net.db";
   make_network(path).reset();
   std::string error;
@@ -127,7 +127,7 @@ TEST(AdminFile, ExistingFileNeedsForce) {
 }
 
 TEST(AdminFile, RollbackUndoesTheWholeTransaction) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "FS1", false));
@@ -145,7 +145,7 @@ TEST(AdminFile, RollbackUndoesTheWholeTransaction) {
 // ---- workstation, servers, connections ----------------------------------------------------
 
 TEST(AdminServers, ConnectionsTakeTheLowestFreeNumber) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   for (const char* name : {"FS1", "FS2", "OLD311"}) {
@@ -177,7 +177,7 @@ TEST(AdminServers, ConnectionsTakeTheLowestFreeNumber) {
 }
 
 TEST(AdminServers, NamesAreChecked) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   EXPECT_FALSE(admin_add_server(*network, "", false).ok());
@@ -208,7 +208,7 @@ uint32_t id_on(network_store& network, const std::string& server, const std::str
 }
 
 TEST(AdminObjects, IdsDifferPerServerAndCanBePinned) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "FS1", false));
@@ -248,7 +248,7 @@ TEST(AdminObjects, IdsDifferPerServerAndCanBePinned) {
 }
 
 TEST(AdminObjects, NdsObjectsNeedTheirContainerAndAFittingClass) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   EXPECT_FALSE(admin_add_nds_object(*network, "CN=Admin.O=Acme", "").ok());  // no O=Acme
@@ -271,7 +271,7 @@ TEST(AdminObjects, NdsObjectsNeedTheirContainerAndAFittingClass) {
 }
 
 TEST(AdminObjects, BinderyObjectsBelongToTheirServer) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "OLD311", true));
@@ -307,7 +307,7 @@ TEST(AdminObjects, BinderyObjectsBelongToTheirServer) {
 // ---- directories and files ----------------------------------------------------------------
 
 TEST(AdminEntries, TreeWithDosNamesAndOptions) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "FS1", false));
@@ -359,7 +359,7 @@ TEST(AdminEntries, TreeWithDosNamesAndOptions) {
 }
 
 TEST(AdminEntries, CollisionsTakeTheLowestFreeNumber) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "net.db");
   ASSERT_TRUE(network);
   ADMIN_OK(admin_add_server(*network, "FS1", false));

@@ -7,7 +7,7 @@
 namespace {
 
 using nwtest::make_network;
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 
 TEST(ExportFields, RightsKeepBitsThatHaveNoLetter) {
   const struct {
@@ -30,7 +30,7 @@ TEST(ExportFields, RightsKeepBitsThatHaveNoLetter) {
 // Two masks that differ only in a bit without a letter are two facts, not
 // one, so a restore that loses such a bit shows in a comparison.
 TEST(ExportDifferences, MasksDifferingOnlyInAnUnnamedBitDiffer) {
-  temp_folder folder;
+  temp_dir folder;
   network_handle network = make_network(folder / "network.db");
   ASSERT_TRUE(network);
   for (const char* server : {"FS1", "FS2"}) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace testsupport {
 
 struct run_request {
@@ -52,20 +54,6 @@ measured_result run_measured(const run_request& request,
 // Writes count copies of piece to the file (appending), without ever
 // holding more than piece in memory: for files of hundreds of megabytes.
 void append_repeated(const std::filesystem::path& path, const std::string& piece, size_t count);
-
-// A fresh empty directory that is removed with the object.
-class temp_dir {
- public:
-  temp_dir();
-  ~temp_dir();
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);

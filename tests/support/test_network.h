@@ -1,5 +1,6 @@
-// Test helpers of the netware library's tests: a temporary folder and a
-// network built in it through the admin API.
+// Test helpers of the unit tests of the client face, the emulator and its
+// admin face: a network built through the admin API in a temporary folder
+// (support/temp_dir.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,27 +12,11 @@
 #include <string>
 
 #include "admin.h"
+#include "support/temp_dir.h"
 
 namespace nwtest {
 
-class temp_folder {
- public:
-  temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nwtest-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~temp_folder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  temp_folder(const temp_folder&) = delete;
-  temp_folder& operator=(const temp_folder&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::temp_dir;
 
 inline std::string read_bytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -132,7 +117,7 @@ class client_fixture : public ::testing::Test {
     return id;
   }
 
-  temp_folder folder_;
+  temp_dir folder_;
   std::string path_;
   network_handle network;
 };

@@ -14,6 +14,7 @@
 // foreground (fg) when the test calls resume.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -111,11 +112,14 @@ std::vector<std::vector<tmux_cell>> parse_tmux_capture(const std::string& captur
 
 // ANSI colour numbers as tmux reports them for the PC colours the suite uses.
 namespace tmux_colour {
+constexpr int green = 2;
 constexpr int blue = 4;
 constexpr int light_grey = 7;
 constexpr int light_red = 9;
 constexpr int light_green = 10;
 constexpr int yellow = 11;
+constexpr int light_magenta = 13;
+constexpr int light_cyan = 14;
 constexpr int terminal_default = -1;
 }  // namespace tmux_colour
 
@@ -134,6 +138,18 @@ std::vector<std::string> screen_lines(const std::string& screen);
 // a test can write EXPECT_EQ(colour_mismatch(...), "").
 std::string colour_mismatch(const std::vector<tmux_cell>& row, int from, int to, int foreground,
                             int background);
+
+// Checks that the text is on the screen and that each of its cells has
+// these colours (the first row that holds it).
+inline void expect_colours(const std::vector<std::vector<tmux_cell>>& cells,
+                           const std::string& text, int foreground, int background) {
+  const auto [row, column] = find_on_screen(cells, text);
+  ASSERT_GE(row, 0) << "not on the screen: " << text;
+  EXPECT_EQ(colour_mismatch(cells[row], column, column + static_cast<int>(text.size()), foreground,
+                            background),
+            "")
+      << text;
+}
 
 // True when `stty -a` output holds the word as a whole setting, so "echo"
 // is told from "-echo" and "echoe".

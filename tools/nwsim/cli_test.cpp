@@ -12,7 +12,7 @@
 
 namespace {
 
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 
 // Everything written to a temporary file.
 std::string contents(std::FILE* file) {
@@ -25,7 +25,7 @@ std::string contents(std::FILE* file) {
 // A listing that cannot be written is an error, never a success: a full
 // disk must not leave a cut export that passes for the whole tree.
 TEST(CommandLine, OutputThatCannotBeWrittenIsAnError) {
-  temp_folder folder;
+  temp_dir folder;
   const std::string network = folder / "net.db";
   {
     std::FILE* out = std::tmpfile();

@@ -13,7 +13,7 @@
 
 namespace {
 
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 
 // What a plain file copy keeps of an entry: kind, attributes and size.
 using copied = std::tuple<bool, uint8_t, uint32_t>;
@@ -43,7 +43,7 @@ class DemoNetwork : public ::testing::Test {
     ASSERT_TRUE(network) << error;
   }
 
-  temp_folder folder_;
+  temp_dir folder_;
   std::string path_ = folder_ / "demo.db";
   network_handle network;
 };

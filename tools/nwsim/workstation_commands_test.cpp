@@ -14,7 +14,7 @@
 
 namespace {
 
-using nwtest::temp_folder;
+using nwtest::temp_dir;
 using command_words = std::vector<std::string>;
 
 // What a case expects of the workstation after its commands.
@@ -114,7 +114,7 @@ TEST(WorkstationCommands, LeaveTheWorkstationAsDocumented) {
   };
   for (const workstation_case& c : cases) {
     SCOPED_TRACE(c.label);
-    temp_folder folder;
+    temp_dir folder;
     const std::string network = folder / "net.db";
     ASSERT_EQ(run_nwsim(network, {"init", "--tree", "ACME"}), 0);
     for (const command_words& words : c.commands) {

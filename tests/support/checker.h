@@ -1,5 +1,5 @@
 // What QVCHECK's end-to-end tests share: its runs on a network of the
-// restorer's tests (restorer_e2e_support.h), the texts it always prints,
+// restorer's tests (support/restorer.h), the texts it always prints,
 // and the summary written from its documented form.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "restorer_e2e_support.h"
+#include "support/restorer.h"
 
 namespace checker_e2e {
 

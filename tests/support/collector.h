@@ -1,6 +1,7 @@
-// What the collector's end-to-end tests share: a temporary network built
-// with nwsim, a working directory for QVSAVE's files, runs of QVSAVE with a
-// fixed clock, and the header texts of its files written from their formats.
+// What the collector's end-to-end tests share: the network fixture
+// (support/network.h) with a working folder for QVSAVE's files, runs of
+// QVSAVE with a fixed clock, and the header texts of its files written from
+// their formats.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/network.h"
 #include "support/process.h"
 
 namespace collector_test {
@@ -19,34 +21,16 @@ constexpr const char* fixed_clock = "2026-03-05T09:04:05";
 constexpr const char* fixed_date = "05 Mar 2026";
 constexpr const char* fixed_time = "09:04:05";
 
-class collector_fixture {
+// A network with a working folder for QVSAVE's files beside it, and QVSAVE
+// run there with the fixed clock and its keys from a file.
+class collector_fixture : public testsupport::network {
  public:
   collector_fixture() { std::filesystem::create_directory(work_directory()); }
 
-  const std::filesystem::path& directory() const { return dir_.path(); }
-  std::filesystem::path network() const { return dir_ / "network.db"; }
-  std::filesystem::path work_directory() const { return dir_ / "work"; }
+  std::filesystem::path work_directory() const { return folder() / "work"; }
   std::filesystem::path work_file(const std::string& name) const { return work_directory() / name; }
 
-  // Runs an nwsim script on the fixture's network; the test fails when a
-  // line is refused.
-  void build(const std::string& script) {
-    testsupport::run_result r = nwsim({"script", "-"}, script);
-    ASSERT_EQ(r.exit_code, 0) << "nwsim script failed: " << r.out << r.err;
-  }
-
-  testsupport::run_result nwsim(std::vector<std::string> arguments, const std::string& input = "") {
-    testsupport::run_request request;
-    request.program = "nwsim";
-    request.arguments = {"--network", network().string()};
-    for (std::string& a : arguments) request.arguments.push_back(std::move(a));
-    request.input = input;
-    return testsupport::run(request);
-  }
-
-  // QVSAVE in the working directory, with its keys read from a file (so
-  // every key is there before the program reads one; at the end of the keys
-  // every further read gives Enter), and QVSAVE_ZAP_CODE unset unless
+  // QVSAVE in the working folder, with QVSAVE_ZAP_CODE unset unless
   // zap_code is given.
   testsupport::run_result qvsave(const std::vector<std::string>& arguments,
                                  const std::string& keys = "", const std::string& zap_code = "") {
@@ -71,7 +55,7 @@ class collector_fixture {
     return qvsave_after("exec 2>&1; ", arguments, "", "");
   }
 
-  // The names in the working directory, sorted.
+  // The names in the working folder, sorted.
   std::vector<std::string> work_files() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(work_directory()))
@@ -80,35 +64,30 @@ class collector_fixture {
     return names;
   }
 
+  using testsupport::network::file;  // the network file
+  // The bytes of a file in the working folder.
   std::string file(const std::string& name) const {
     return testsupport::read_file(work_file(name));
   }
   bool has_file(const std::string& name) const { return std::filesystem::exists(work_file(name)); }
 
  private:
-  // QVSAVE started by /bin/sh after the shell commands in prefix.
-  testsupport::run_result qvsave_after(const std::string& prefix,
+  testsupport::run_result qvsave_after(const std::string& shell_before,
                                        const std::vector<std::string>& arguments,
                                        const std::string& keys, const std::string& zap_code) {
-    const std::filesystem::path keys_file = dir_ / "keys";
-    testsupport::write_file(keys_file, keys);
-    testsupport::run_request request;
-    request.program = "/bin/sh";
-    request.arguments = {"-c", prefix + "exec \"$0\" \"$@\" < \"$KEYS_FILE\"",
-                         testsupport::program_path("QVSAVE").string()};
-    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-    request.directory = work_directory();
-    request.environment["KEYS_FILE"] = keys_file.string();
-    request.environment["NWSIM_NETWORK"] = network().string();
-    request.environment["QUORVEL_CLOCK"] = fixed_clock;
+    testsupport::keyed_run run;
+    run.program = "QVSAVE";
+    run.arguments = arguments;
+    run.directory = work_directory();
+    run.keys = keys;
+    run.shell_before = shell_before;
+    run.environment["QUORVEL_CLOCK"] = fixed_clock;
     if (zap_code.empty())
-      request.unset.push_back("QVSAVE_ZAP_CODE");
+      run.unset.push_back("QVSAVE_ZAP_CODE");
     else
-      request.environment["QVSAVE_ZAP_CODE"] = zap_code;
-    return testsupport::run(request);
+      run.environment["QVSAVE_ZAP_CODE"] = zap_code;
+    return run_keyed(run);
   }
-
-  testsupport::temp_dir dir_;
 };
 
 // Compares a written file with the expected text (written with "\n"), with

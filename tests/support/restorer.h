@@ -1,7 +1,6 @@
-// What the restorer's end-to-end tests share: an emulated network built with
-// nwsim in a temporary directory, QVLOAD runs in a working directory of their
-// own with their keys read from a file (so every scripted key is there
-// before the program reads one), and the texts the restorer always prints.
+// What the restorer's end-to-end tests share: the network fixture and
+// working folders (support/network.h), QVLOAD runs with the fixed clock and
+// their keys read from a file, and the texts the restorer always prints.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/network.h"
 #include "support/process.h"
 
 namespace restorer_e2e {
@@ -23,6 +23,24 @@ using testsupport::run_result;
 inline const char* const fixed_clock = "2026-03-05T14:07:09";
 inline const std::string fixed_date = "05 Mar 2026";
 inline const std::string fixed_time = "14:07:09";
+
+// The base networks several tests build on. The tree O=Acme with OU=IT
+// and its user Admin, the workstation's context in OU=IT.
+inline const std::string acme_admin_tree =
+    "init --tree ACME --context OU=IT.O=Acme\n"
+    "object add O=Acme\n"
+    "object add OU=IT.O=Acme\n"
+    "object add CN=Admin.OU=IT.O=Acme\n";
+
+// That tree with FS1 and FS2 attached (FS1 first, so the primary
+// connection) and FS2's volume SYS holding an empty PUBLIC.
+inline const std::string public_on_fs2 = acme_admin_tree +
+                                         "server add FS1\n"
+                                         "server add FS2\n"
+                                         "attach FS1\n"
+                                         "attach FS2\n"
+                                         "volume add FS2 SYS\n"
+                                         "mkdir FS2 SYS:PUBLIC\n";
 
 // The tree with two users and a group, the servers FS1, FS2 (the target) and
 // EXPECT, on which a case builds what the restore must leave on FS2. FS1 is
@@ -41,76 +59,8 @@ inline const std::string expect_tree =
     "attach FS1\n"
     "attach FS2\n";
 
-// A network file in a directory of its own, removed with the object.
-class network {
- public:
-  // Builds the network from an nwsim script (one command a line).
-  explicit network(const std::string& script) { run_script(script); }
-  network(const network&) = delete;
-  network& operator=(const network&) = delete;
-
-  const fs::path& file() const { return file_; }
-
-  // Runs nwsim on this network with the arguments.
-  run_result nwsim(const std::vector<std::string>& arguments, const std::string& input = "") const {
-    run_request request;
-    request.program = "nwsim";
-    request.arguments = {"--network", file_.string()};
-    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-    if (!input.empty()) request.input = input;
-    return testsupport::run(request);
-  }
-
-  // Applies further nwsim commands; the test fails when one is refused.
-  void run_script(const std::string& script) const {
-    const run_result result = nwsim({"script", "-"}, script);
-    ASSERT_EQ(result.exit_code, 0) << result.out << result.err << "\nscript:\n" << script;
-  }
-
-  // What two servers hold, compared by their nwsim show listings (entries
-  // with long names, attributes, owners, masks and trustees by name, in the
-  // server's order) without the line that names the server: empty when they
-  // agree, otherwise both listings.
-  std::string differences(const std::string& left, const std::string& right) const {
-    const std::string left_listing = listing(left);
-    const std::string right_listing = listing(right);
-    if (left_listing == right_listing && left_listing.rfind("volume ", 0) == 0) return "";
-    return left + ":\n" + left_listing + right + ":\n" + right_listing;
-  }
-
-  std::string show(const std::string& server) const { return nwsim({"show", server}).out; }
-
-  // The show listing of a server without its first line (name and connection).
-  std::string listing(const std::string& server) const {
-    const run_result result = nwsim({"show", server});
-    if (result.exit_code != 0) return "nwsim show failed: " + result.err;
-    return result.out.substr(result.out.find('\n') + 1);
-  }
-
- private:
-  testsupport::temp_dir directory_;
-  fs::path file_ = directory_ / "network.db";
-};
-
-// A working directory with the data files of one restore.
-class workspace {
- public:
-  const fs::path& path() const { return directory_.path(); }
-  void write(const std::string& name, const std::string& text) const {
-    testsupport::write_file(directory_ / name, testsupport::crlf(text));
-  }
-  // Bytes written as they are (no line-end conversion).
-  void write_bytes(const std::string& name, const std::string& bytes) const {
-    testsupport::write_file(directory_ / name, bytes);
-  }
-  std::string read(const std::string& name) const {
-    return testsupport::read_file(directory_ / name);
-  }
-  bool exists(const std::string& name) const { return fs::exists(directory_ / name); }
-
- private:
-  testsupport::temp_dir directory_;
-};
+using testsupport::network;
+using testsupport::workspace;
 
 // Runs a program of the build in the workspace on the network, with the
 // fixed clock and with standard input read from a file holding keys (end of
@@ -119,18 +69,14 @@ class workspace {
 inline run_result run_in(const std::string& program, const network& net, const workspace& work,
                          const std::vector<std::string>& arguments, const std::string& keys = "",
                          const std::map<std::string, std::string>& environment = {}) {
-  testsupport::write_file(work.path() / ".keys", keys);
-  run_request request;
-  request.program = "/bin/sh";
-  request.arguments = {"-c", "exec \"$0\" \"$@\" < .keys",
-                       testsupport::program_path(program).string()};
-  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-  request.directory = work.path();
-  request.environment = {{"NWSIM_NETWORK", net.file().string()}, {"QUORVEL_CLOCK", fixed_clock}};
-  request.environment.insert(environment.begin(), environment.end());
-  run_result result = testsupport::run(request);
-  fs::remove(work.path() / ".keys");
-  return result;
+  testsupport::keyed_run run;
+  run.program = program;
+  run.arguments = arguments;
+  run.directory = work.path();
+  run.keys = keys;
+  run.environment = environment;
+  run.environment.emplace("QUORVEL_CLOCK", fixed_clock);
+  return net.run_keyed(run);
 }
 
 inline run_result qvload(const network& net, const workspace& work,
