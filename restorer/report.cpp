@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <cstring>
+
 #include "clock.h"
 #include "colour.h"
 #include "console.h"
@@ -169,7 +171,7 @@ bool open_report(restore_run& run) {
   return true;
 }
 
-void write_run_summary(restore_run& run) {
+bool write_run_summary(restore_run& run) {
   show_and_record(run,
                   format_text("\n\n\t\t* * *   R u n   S u m m a r y   * * *\n\t\t\t     (Data "
                               "Set #%d)\n\n",
@@ -183,7 +185,18 @@ void write_run_summary(restore_run& run) {
   write_missing_names(run);
   if (run.options.report_on) {
     record_line(run, "\n\t\t* * *   E n d   o f   R e p o r t   * * * \n\n\n");
+    // Closed here, so that a report the disk or a size limit cut short is
+    // never announced as generated: the run then ends with exit code 1.
+    run.report.close();
+    if (run.report.failed()) {
+      show(run,
+           format_text("\nError writing [%s]: %s.\n", run.options.report_file_name.c_str(),
+                       std::strerror(run.report.error_number())),
+           colour::error);
+      return false;
+    }
     show(run, format_text("\nReport file [%s] generated.\n", run.options.report_file_name.c_str()),
          colour::success);
   }
+  return true;
 }

@@ -15,8 +15,10 @@
 bool open_report(restore_run& run);
 
 // Shows the run summary and, with -r, writes it and the end line to the
-// report and names the report on the console.
-void write_run_summary(restore_run& run);
+// report, closes the report and names it on the console. False when a write
+// to the report failed: "Error writing [QVLOAD.RPT]: REASON." is shown in
+// its place, and the run is to end with exit code 1.
+bool write_run_summary(restore_run& run);
 
 // The word "error" with its plural rule: "s" only above 1.
 std::string error_count_text(int32_t errors);

@@ -132,9 +132,9 @@ int run_restorer(restore_run& run, int argc, char* argv[]) {
   wait_any_key();
   end_if_requested(run);
 
-  write_run_summary(run);
+  const bool report_written = write_run_summary(run);
   act_on(run,
          session_restore_primary(run.session, session_flavour::restorer, run.options.debug_flag));
   close_files(run);
-  end_run(run, 0);
+  end_run(run, report_written ? 0 : 1);
 }

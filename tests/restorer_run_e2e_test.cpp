@@ -225,6 +225,25 @@ TEST(RestorerReport, AReportThatCannotBeOpenedEndsTheRunBeforeAnyChange) {
   EXPECT_EQ(net.show("FS2").find("CN=Admin"), std::string::npos) << net.show("FS2");
 }
 
+// A report the disk cannot hold is never announced as generated: the restore
+// itself has happened, so its changes stand, and the run ends with exit 1.
+TEST(RestorerReport, AReportThatCannotBeWrittenIsAFailureNotGenerated) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  network net(base_network);
+  workspace work;
+  std::filesystem::create_symlink("/dev/full", work.path() / "QVLOAD.RPT");
+  work.write("TRUSTEE.DAT", "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[SRWCEMFA]\n");
+  const run_result result = qvload(net, work, {"-s", "FS2", "-r"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("\nError writing [QVLOAD.RPT]: No space left on device.\n"),
+            std::string::npos)
+      << visible(result.out);
+  EXPECT_EQ(result.out.find("generated"), std::string::npos) << visible(result.out);
+  EXPECT_NE(net.show("FS2").find("CN=Admin"), std::string::npos) << net.show("FS2");
+  // Ended after the summary, not aborted: the primary connection is put back.
+  EXPECT_EQ(primary_seen_by_next_run(net), "1");
+}
+
 TEST(RestorerReport, AppendingKeepsWhatTheReportHeldAndCreatesAMissingOne) {
   network net(base_network);
   const std::string report = report_header("FS2", "", false) + data_set_line + summary_title +
