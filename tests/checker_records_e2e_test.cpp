@@ -272,6 +272,19 @@ std::vector<record_case> cases() {
        "",
        "",
        2},
+      // Met at the owner's lookup, in the middle of a record: the rest of
+      // that record and the next one are neither compared nor shown.
+      {"the_network_failing_at_an_owner_lookup_ends_the_check",
+       "",
+       owner_irm("[D]SYS:APPS", jane, "[ R      ]") +
+           owner_irm("[D]SYS:PUBLIC", admin, "[ R    F ]"),
+       "fault add FS2 NWDSMapNameToID --code 0x88FF\n",
+       {},
+       "",
+       "no-name D \"SYS:APPS\" \"" + jane + "\" 0x88ff\n"
+       "Cannot check: the network failed: 0x88ff (35071).\n",
+       "",
+       2},
       {"a_bindery_save_in_nds_mode_is_warned_of_and_checked",
        "[S]Bindery_Mode\n" + trustee("[D]SYS:APPS", jane, "[ R      ]"),
        "",

@@ -166,3 +166,59 @@ TEST(RestorerKeys, MigrationModeTakesTheBinderyKeywordWithoutAPrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+// ESC at a bindery keyword between two records: the client is asked for the
+// change of the record before it and for nothing after, in both passes,
+// whether the run ends there or goes on to the other file.
+TEST(RestorerKeys, EscBetweenTwoRecordsAsksTheServerForNothingMore) {
+  const std::string trustees =
+      "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n\n"
+      "[S]Bindery_Mode\n"
+      "***[Data]\n[D]SYS:APPS\n[?]CN=Admin.OU=IT.O=Acme\n***[ R    F ]\n\n";
+  const std::string owners =
+      "[O]Ownership\n"
+      "***[Data]\n[D]SYS:PUBLIC\n[?]CN=Admin.OU=IT.O=Acme\n\n"
+      "[S]Bindery_Mode\n"
+      "***[Data]\n[D]SYS:APPS\n[?]CN=Admin.OU=IT.O=Acme\n\n";
+  struct {
+    const char* name;
+    std::vector<std::string> options;  // beyond -s FS2
+    std::string keys;
+    std::string changes;   // the change log: the target made primary, then the records
+    std::string expected;  // nwsim commands on EXPECT: what FS2 holds after the run
+  } cases[] = {
+      {"trustee_file", {"-o"}, "x" + esc, "set-primary\nNWAddTrustee\n",
+       "grant EXPECT SYS:PUBLIC CN=Admin.OU=IT.O=Acme RF\n"},
+      {"owner_file", {"-t", "-o"}, "x" + esc, "set-primary\nNWSetDirEntryInfo\n",
+       "owner EXPECT SYS:PUBLIC CN=Admin.OU=IT.O=Acme\n"},
+      {"owner_file_after_both_trustees", {"-o"}, "xyz" + esc,
+       "set-primary\nNWAddTrustee\nNWAddTrustee\nNWSetDirEntryInfo\n",
+       "grant EXPECT SYS:PUBLIC CN=Admin.OU=IT.O=Acme RF\n"
+       "grant EXPECT SYS:APPS CN=Admin.OU=IT.O=Acme RF\n"
+       "owner EXPECT SYS:PUBLIC CN=Admin.OU=IT.O=Acme\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    network net(base_network + "mkdir FS2 SYS:APPS\nmkdir EXPECT SYS:APPS\n" + c.expected);
+    workspace work;
+    work.write("TRUSTEE.DAT", trustees);
+    work.write("OWNER.IRM", owners);
+    const std::string log = (work.path() / "changes.log").string();
+    std::vector<std::string> arguments = {"-s", "FS2"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+
+    const run_result result = qvload(net, work, arguments, c.keys, {{"NWSIM_CHANGE_LOG", log}});
+
+    EXPECT_EQ(result.exit_code, 1);
+    const std::string out = visible(result.out);
+    EXPECT_EQ(out.substr(out.size() - visible(abort_notice).size()), visible(abort_notice));
+    EXPECT_EQ(out.find("Process aborted"), out.rfind("Process aborted"));
+    EXPECT_EQ(out.find("Processing complete."), std::string::npos);
+    EXPECT_EQ(work.read("changes.log"), c.changes);
+    EXPECT_EQ(net.differences("FS2", "EXPECT"), "");
+  }
+}
+
+}  // namespace
