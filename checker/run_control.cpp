@@ -127,7 +127,8 @@ int run_checker(check_run& run, int argc, char* argv[]) {
     show_usage(run);
     screen_control(2);
     console_flush();
-    return 0;
+    // ESC at the usage text's page prompt ends the check as ESC does anywhere.
+    return run.end.requested ? run.end.exit_code : 0;
   }
 
   const session_result client = session_init_client(nw_access::read);
