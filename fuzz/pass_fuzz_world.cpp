@@ -15,41 +15,12 @@
 #include "cli.h"
 #include "client.h"
 #include "console.h"
+#include "faults.h"
 #include "keyboard.h"
 
 namespace pass_fuzz {
 
 namespace {
-
-// The operations a fault can name, as the emulated network fixes them.
-constexpr std::array<const char*, 26> fault_operations = {
-    "client-init",
-    "locale",
-    "NWInitUnicodeTables",
-    "NWDSCreateContext",
-    "NWDSGetContext",
-    "NWDSSetContext",
-    "connection-by-name",
-    "get-primary",
-    "set-primary",
-    "NWAllocTemporaryDirectoryHandle",
-    "NWDeallocateDirectoryHandle",
-    "NWDSCanonicalizeName",
-    "NWScanForTrustees",
-    "NWDSMapIDToName",
-    "NWGetObjectName",
-    "remove-trustee",
-    "NWScanDirEntryInfo",
-    "long-name",
-    "NWDSMapNameToID",
-    "bindery-id-by-name",
-    "create-directory",
-    "NWAddTrustee",
-    "NWSetDirEntryInfo",
-    "find-first",
-    "find-next",
-    "open-file",
-};
 
 // Codes a fault returns: the network failing, the path and object codes the
 // programs tell apart, a busy entry, and a Directory Services error.
@@ -147,8 +118,9 @@ input_settings read_settings(const uint8_t* data, std::size_t size) {
   settings.server_name = servers[(run >> 6) & 0x03];
   // Most inputs run without a fault: a fault byte arms one only below 4
   // times the number of operations.
+  const std::vector<std::string_view>& fault_operations = fault_operation_names();
   if (fault < fault_operations.size() * 4) {
-    settings.fault_operation = fault_operations[fault % fault_operations.size()];
+    settings.fault_operation = std::string(fault_operations[fault % fault_operations.size()]);
     settings.fault_code = fault_codes[details & 0x07];
     settings.fault_of_client = details & 0x08;
     settings.fault_times = (details >> 4) & 0x03;
