@@ -2,6 +2,7 @@
 
 #include "colour.h"
 #include "console.h"
+#include "migration_map.h"
 #include "options.h"
 #include "text.h"
 
@@ -22,23 +23,6 @@ bool take_server_name(const std::string& argument, check_options& options) {
     return false;
   }
   options.server_name = name;
-  return true;
-}
-
-// -m: the map file's name, a host path taken as it is. A blank name, and a
-// second -m (which would silently take the place of the first map), are
-// refused.
-bool take_map_file_name(const char* argument, check_options& options) {
-  const std::string name = argument ? argument : "";
-  if (is_blank(name)) {
-    plain_printf("Missing name for -m parameter\n");
-    return false;
-  }
-  if (!options.map_file_name.empty()) {
-    plain_printf("Only one -m map file can be given.\n");
-    return false;
-  }
-  options.map_file_name = name;
   return true;
 }
 
@@ -130,7 +114,7 @@ command_line_result scan_command_line(int argc, char* argv[], check_options& opt
       }
       case 'm':
       case 'M':
-        if (!take_map_file_name(option_argument, options)) refused = true;
+        if (!take_map_file_name(option_argument, options.map_file_name)) refused = true;
         break;
       case 'h':
       case 'H':

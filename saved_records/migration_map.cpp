@@ -1,6 +1,7 @@
 #include "migration_map.h"
 
 #include "codepage.h"
+#include "console.h"
 #include "long_paths.h"
 #include "record_reader.h"
 #include "text.h"
@@ -270,4 +271,18 @@ std::vector<std::string> read_map_file(const std::string& file_name, migration_m
   if (errors.empty() && map.empty())
     errors.push_back(format_text("The map file [%s] holds no rule.\n", shown.c_str()));
   return errors;
+}
+
+bool take_map_file_name(const char* argument, std::string& map_file_name) {
+  const std::string name = argument ? argument : "";
+  if (is_blank(name)) {
+    plain_printf("Missing name for -m parameter\n");
+    return false;
+  }
+  if (!map_file_name.empty()) {
+    plain_printf("Only one -m map file can be given.\n");
+    return false;
+  }
+  map_file_name = name;
+  return true;
 }

@@ -119,6 +119,13 @@ constexpr std::size_t map_error_limit = 20;
 std::vector<std::string> read_map_file(const std::string& file_name, migration_map& map,
                                        std::size_t rule_limit = migration_map::rule_limit);
 
+// Takes -m's argument into map_file_name: the map file's name, a host path
+// taken as it is. A blank name, and a second -m (which would silently take
+// the place of the first map), are refused with a line on standard output
+// ("Missing name for -m parameter", "Only one -m map file can be given.")
+// and false.
+bool take_map_file_name(const char* argument, std::string& map_file_name);
+
 // A host path as the programs show it: its code page 437 form, or when it
 // has none, its bytes with every one outside printable ASCII as '?'.
 std::string host_path_text(std::string_view path);
