@@ -3,6 +3,7 @@
 #include "colour.h"
 #include "console.h"
 #include "keyboard.h"
+#include "pager.h"
 #include "text.h"
 
 namespace {

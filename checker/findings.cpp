@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dos_file.h"
+#include "text.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "console.h"
 #include "keyboard.h"
 #include "owner_irm_check.h"
+#include "text.h"
 #include "trustee_check.h"
 
 check_run* current_check = nullptr;

@@ -6,6 +6,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "pager.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "run_state.h"
 
 #include "console.h"
+#include "pager.h"
 
 collector_run* current_run = nullptr;
 

@@ -144,7 +144,3 @@ void console_simulate_screen(bool on);
 // the terminal) is appended to *sink; null draws nowhere again; console_reset
 // puts it back. The drawing is paced by clock.h's clock (set_test_clock).
 void console_capture_drawing(std::string* sink);
-
-// page_print is the pager's, built on the console: callers that show their
-// lines through it keep finding it here.
-#include "pager.h"

@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "keyboard.h"
+#include "pager.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "migration_map.h"
 #include "options.h"
+#include "pager.h"
 #include "text.h"
 
 namespace {

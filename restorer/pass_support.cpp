@@ -4,9 +4,11 @@
 #include "colour.h"
 #include "console.h"
 #include "keyboard.h"
+#include "pager.h"
 #include "record_reader.h"
 #include "refusals.h"
 #include "run_output.h"
+#include "text.h"
 
 namespace {
 

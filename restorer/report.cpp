@@ -6,6 +6,7 @@
 #include "colour.h"
 #include "console.h"
 #include "run_output.h"
+#include "text.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "owner_irm_pass.h"
 #include "report.h"
 #include "run_output.h"
+#include "text.h"
 #include "trustee_pass.h"
 
 restore_run* current_run = nullptr;

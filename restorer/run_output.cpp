@@ -1,6 +1,7 @@
 #include "run_output.h"
 
 #include "console.h"
+#include "pager.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "keyboard.h"
 #include "options.h"
+#include "pager.h"
 #include "scramble.h"
 #include "terminal.h"
 #include "text.h"

@@ -24,6 +24,7 @@
 
 #include "console.h"
 #include "keyboard.h"
+#include "pager.h"
 #include "terminal.h"
 
 namespace {

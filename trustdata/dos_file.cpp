@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdarg>
 
+#include "text.h"
+
 namespace {
 
 const char* fopen_mode(dos_text_file::mode how) {

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "text.h"  // format_text, which the writers' callers format their lines with
-
 // An output file whose "\n" are written as CR LF. Buffered; closed by
 // close() or the destructor. Write errors are remembered, not reported on
 // every call: failed() says whether any write, flush or close failed since
